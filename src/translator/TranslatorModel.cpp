@@ -1,5 +1,6 @@
 #include "TranslatorModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -143,46 +144,76 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
 }
 
 namespace {
-// The first row of each identifier, compared without regard to case: a table of row numbers
-// addressed by the hash of the folded identifier, which is taken from the row itself when
-// needed, so that the index costs a few bytes a row.
+// The rows of each identifier, compared without regard to case, in list order: a table of first
+// rows addressed by the hash of the folded identifier (taken from the row itself when needed),
+// and a chain from each row to the next of its identifier, so that the index costs a few bytes a
+// row. Take hands out the rows of an identifier one after the other and then its last one again.
 class TRowIndex {
  public:
-  explicit TRowIndex(const TStringList& rows) : FRows(rows) {
-    // At most two slots in three used: probing stays short and the table costs about 6 bytes a row.
+  explicit TRowIndex(const TStringList& rows) : FRows(rows), FNext(static_cast<size_t>(rows.Count()), kEmpty) {
+    // At most two slots in three used: probing stays short.
     size_t want = 16;
     while (want < static_cast<size_t>(rows.Count()) * 3 / 2) want *= 2;
-    FSlots.assign(want, kEmpty);
+    FFirst.assign(want, kEmpty);
+    FCursor.assign(want, kEmpty);
+    FHash.assign(want, 0);
     for (Integer i = 0; i < rows.Count(); ++i) {
       const UnicodeString& row = rows.Ref(i);
       size_t eq = row.find(u'=');
       if (eq == UnicodeString::npos) continue;
-      UnicodeString key = IdKey(row.substr(0, eq));
-      size_t slot = Probe(key);
-      if (FSlots[slot] == kEmpty) FSlots[slot] = static_cast<uint32_t>(i);  // a later repeat loses
+      const UnicodeString key = IdKey(row.substr(0, eq));
+      const size_t hash = std::hash<std::u16string>()(key);
+      size_t slot = Probe(key, hash);
+      const auto at = static_cast<uint32_t>(i);
+      if (FFirst[slot] == kEmpty) {
+        FFirst[slot] = at;
+        FHash[slot] = static_cast<uint32_t>(hash);
+      } else {
+        FNext[FCursor[slot]] = at;
+      }
+      FCursor[slot] = at;  // the last row so far, while the chains are built
     }
+    FCursor = FFirst;
   }
-  // The row of the identifier, or -1.
-  Integer Find(const UnicodeString& id) const {
-    uint32_t row = FSlots[Probe(IdKey(id))];
-    return row == kEmpty ? -1 : static_cast<Integer>(row);
+  // The row that the next line of the identifier goes to, or -1.
+  Integer Take(const UnicodeString& id) {
+    const UnicodeString key = IdKey(id);
+    const size_t slot = Probe(key, std::hash<std::u16string>()(key));
+    const uint32_t row = FCursor[slot];
+    if (row == kEmpty) return -1;
+    if (FNext[row] != kEmpty) FCursor[slot] = FNext[row];
+    return static_cast<Integer>(row);
+  }
+  // Calls f with the rows of each identifier that has more than one, in list order.
+  template <typename F>
+  void ForEachRepeated(F&& f) const {
+    std::vector<Integer> rows;
+    for (uint32_t first : FFirst) {
+      if (first == kEmpty || FNext[first] == kEmpty) continue;
+      rows.clear();
+      for (uint32_t row = first; row != kEmpty; row = FNext[row]) rows.push_back(static_cast<Integer>(row));
+      f(rows);
+    }
   }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
-  // The slot that holds the key's row, or the empty slot where it would go.
-  size_t Probe(const UnicodeString& key) const {
-    const size_t mask = FSlots.size() - 1;
-    for (size_t slot = std::hash<std::u16string>()(key) & mask;; slot = (slot + 1) & mask) {
-      uint32_t row = FSlots[slot];
+  // The slot that holds the key's rows, or the empty slot where they would go. A slot keeps part
+  // of its key's hash, so that only a likely match folds the row's identifier to compare it.
+  size_t Probe(const UnicodeString& key, size_t hash) const {
+    const size_t mask = FFirst.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      uint32_t row = FFirst[slot];
       if (row == kEmpty) return slot;
+      if (FHash[slot] != static_cast<uint32_t>(hash)) continue;
       const UnicodeString& line = FRows.Ref(static_cast<Integer>(row));
       if (IdKey(line.substr(0, line.find(u'='))) == key) return slot;
     }
   }
   const TStringList& FRows;
-  std::vector<uint32_t> FSlots;
+  std::vector<uint32_t> FFirst, FCursor, FHash, FNext;
 };
+
 }  // namespace
 
 bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
@@ -249,16 +280,16 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
     }
     Column2Caption = EnglishName;
 
-    // Each line's text is appended to its row in place, so that a repeated identifier costs
-    // what it adds and not a new copy of its ever longer row.
-    TRowIndex firstRow(*lvData);
+    // Each line's text is appended to its row in place, so that lines beyond an identifier's
+    // rows cost what they add and not a new copy of their ever longer row.
+    TRowIndex rows(*lvData);
     Integer i = 0;
     UnicodeString tail;
     ForEachTextLine(fileBytes, encoding, [&](UnicodeString& line) {
       if (i++ < 4) return;
       size_t eq = line.find(u'=');
       if (eq == UnicodeString::npos) return;
-      Integer row = firstRow.Find(line.substr(0, eq));
+      Integer row = rows.Take(line.substr(0, eq));
       if (row < 0) return;
       tail.assign(1, u'=');
       tail.append(line, eq + 1);
@@ -308,16 +339,38 @@ UnicodeString RowNative(const UnicodeString& row) {
   SplitDataLine(row, id, english, native);
   return native;
 }
+
+// The row each place of the list writes: its own, except that the rows of one identifier take
+// their places in the order of their row numbers. A file read back gives the k-th line of an
+// identifier to the k-th row of it, so that each row's text comes back to that row however the
+// list was sorted when it was saved.
+std::vector<Integer> SaveOrder(const TStringList& rows) {
+  const Integer n = rows.Count();
+  std::vector<Integer> order(static_cast<size_t>(n));
+  for (Integer i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  bool inRowOrder = true;
+  for (Integer i = 1; i < n && inRowOrder; ++i) inRowOrder = rows.GetInt(i - 1) < rows.GetInt(i);
+  if (inRowOrder) return order;
+  // The rows of each identifier as the reader matches them, in list order, take the places of
+  // one another in row-number order.
+  TRowIndex(rows).ForEachRepeated([&](std::vector<Integer>& places) {
+    std::vector<Integer> byNumber = places;
+    std::sort(byNumber.begin(), byNumber.end(), [&](Integer x, Integer y) { return rows.GetInt(x) < rows.GetInt(y); });
+    for (size_t k = 0; k < places.size(); ++k) order[static_cast<size_t>(places[k])] = byNumber[k];
+  });
+  return order;
+}
 }  // namespace
 
 std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
   auto out = std::make_unique<TStringList>();
+  const std::vector<Integer> order = SaveOrder(*lvData);
   if (filetype == ftUil) {
     out->Add(u"EnglishLanguageName=" + EnglishName);
     out->Add(u"NativeLanguageName=" + NativeName);
     out->Add(u"EnglishFile=" + baseFile);
     out->Add(UnicodeString());
-    for (Integer i = 0; i < lvData->Count(); ++i) {
+    for (Integer i : order) {
       const UnicodeString& row = lvData->Ref(i);
       out->Add(RowIdentifier(row) + u'=' + RowNative(row));
     }
@@ -326,7 +379,7 @@ std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
     out->Add(u"[LANGUAGE]");
     out->Add(u"Name=" + EnglishName);
     out->Add(u"DateFormat=mm/dd/yyyy");
-    for (Integer i = 0; i < lvData->Count(); ++i) {
+    for (Integer i : order) {
       const UnicodeString& row = lvData->Ref(i);
       UnicodeString rid = RowIdentifier(row);
       if (rid == u"[CONTROLS]" || rid == u"[MESSAGES]") {

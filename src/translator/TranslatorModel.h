@@ -52,7 +52,8 @@ class TTranslatorModel {
   // platform's exceptions, leaving the rows as they were.
   bool LoadBaseFile(const UnicodeString& fileName, const UnicodeString& englishName, const UnicodeString& nativeName);
   // Reads a translation (".uil" or language-code), loads its base and merges the translation into
-  // the rows by identifier. The base of a ".uil" is looked for beside the translation first, then
+  // the rows by identifier: the k-th line of an identifier goes to the k-th row of it, lines
+  // beyond its rows join the last one. The base of a ".uil" is looked for beside the translation first, then
   // in the current directory. When the base cannot be loaded the rows are emptied, so that the
   // previous file's rows never mix with the new translation.
   bool OpenLanguageFile(const UnicodeString& fileName);
@@ -61,7 +62,9 @@ class TTranslatorModel {
   // changes nothing at all. Only the base's name is kept in baseFile.
   TNewResult NewTranslation(const UnicodeString& basePath, const UnicodeString& englishName,
                             const UnicodeString& nativeName);
-  // The lines of the translation in the kind given by filetype, and their file.
+  // The lines of the translation in the kind given by filetype, and their file. Rows of one
+  // identifier are written in the order of their row numbers, whatever order the list shows
+  // them in, so that each comes back to its own row.
   std::unique_ptr<TStringList> BuildTranslationLines() const;
   void SaveLanguageFile(const UnicodeString& fileName) const;
   // Where Save and Export write (relative names resolve against the current directory).

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "GrowthCheck.h"
+#include "RowListView.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
 
@@ -305,7 +306,8 @@ TEST_F(TranslatorFiles, DamagedTranslationsOpenOrRaiseWithoutHarm) {
 
 TEST_F(TranslatorFiles, RepeatsOfOneIdentifierMergeInTimeOfWhatTheyAdd) {
   // A translation whose lines repeat one identifier n times (and name rows that do not exist):
-  // every repeat lands on the first row, each costing what it appends.
+  // the first goes to the identifier's first row, every later one to its last row, each
+  // costing what it appends.
   auto open = [&](int n) {
     std::string base = "\xEF\xBB\xBF" "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=English\r\nOther=Text\r\nid=second row\r\n";
     std::string tr = "\xEF\xBB\xBF" "EnglishLanguageName=X\r\nNativeLanguageName=Y\r\nEnglishFile=Big.uil\r\n\r\n";
@@ -315,8 +317,8 @@ TEST_F(TranslatorFiles, RepeatsOfOneIdentifierMergeInTimeOfWhatTheyAdd) {
     TTranslatorModel m;
     double t = SecondsOf([&] { EXPECT_TRUE(m.OpenLanguageFile(u"Tr.uil")); });
     EXPECT_EQ(m.RowCount(), 3);
-    EXPECT_EQ(m.lvData->Ref(0).size(), UnicodeString(u"ID=English").size() + 3 * static_cast<size_t>(n));
-    EXPECT_EQ(m.lvData->Ref(2), u"id=second row");
+    EXPECT_EQ(m.lvData->Ref(0), u"ID=English=t0");
+    EXPECT_EQ(m.lvData->Ref(2).size(), UnicodeString(u"id=second row").size() + 3 * static_cast<size_t>(n - 1));
     return t;
   };
   EXPECT_LT(GrowthRatio(open, 10000), kLinearGrowthLimit);
@@ -337,6 +339,54 @@ TEST_F(TranslatorFiles, BlankLinesAndUnknownRowsAreNeverKept) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1:A=Alpha", "2:B=Beta=Bita", "3:C=Gamma"}));
   EXPECT_EQ(model.Column1Caption, u"Base");
   EXPECT_EQ(model.EnglishName, u"French");
+}
+
+// The rows of a model as the list shows them (number, identifier, English and native text), in
+// row-number order, after the two names.
+std::vector<std::string> ShownRows(const TTranslatorModel& m) {
+  std::vector<std::pair<Integer, std::string>> rows;
+  for (Integer i = 0; i < m.RowCount(); ++i) {
+    const UnicodeString& line = m.lvData->Ref(i);
+    UnicodeString id, english, native;
+    SplitDataLine(line, id, english, native);
+    rows.emplace_back(m.GetRowNumber(i), UnicodeToUTF8(IsSectionLine(line) ? line : id + u'|' + english + u'|' + native));
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> out{UnicodeToUTF8(m.EnglishName), UnicodeToUTF8(m.NativeName)};
+  for (auto& [number, line] : rows) out.push_back(std::to_string(number) + ":" + line);
+  return out;
+}
+
+TEST_F(TranslatorFiles, RepeatedIdentifiersComeBackToTheirRows) {
+  // Rows of one identifier (in any case), translated, the list sorted or not, saved and opened
+  // again three times: each row keeps its own text; a text holding "=" stays whole.
+  std::ofstream(dir / "Rep.uil") << "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=First\r\nOther=x\r\nID=Second\r\nid=Third\r\n";
+  struct {
+    const char* name;
+    std::vector<std::pair<Integer, const char16_t*>> texts;  // row number, translation
+    int sortColumn;                                           // -1: not sorted
+    bool ascending;
+  } cases[] = {
+      {"two rows", {{1, u"un"}, {3, u"deux"}}, -1, true},
+      {"two rows, sorted by English", {{1, u"un"}, {3, u"deux"}}, 1, false},
+      {"first untranslated, sorted by identifier", {{3, u"deux"}}, 3, false},
+      {"three rows, last first", {{1, u"un"}, {3, u"deux"}, {4, u"trois"}}, 0, false},
+      {"a text holding =", {{3, u"a=b"}, {4, u"c"}}, 0, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = std::make_unique<TTranslatorModel>();
+    ASSERT_EQ(m->NewTranslation((dir / "Rep.uil").u16string(), u"French", u""), TNewResult::Loaded);
+    for (auto& [number, text] : c.texts) ASSERT_TRUE(m->CommitTranslation(number - 1, text));
+    const std::vector<std::string> shown = ShownRows(*m);
+    for (int round = 0; round < 3; ++round) {
+      if (c.sortColumn >= 0) SortDataLines(*m->lvData, c.sortColumn, c.ascending);
+      m->SaveLanguageFile(m->SaveTarget());
+      m = std::make_unique<TTranslatorModel>();
+      ASSERT_TRUE(m->OpenLanguageFile((dir / "French.uil").u16string()));
+      EXPECT_EQ(ShownRows(*m), shown) << "round " << round;
+    }
+  }
 }
 
 namespace {
