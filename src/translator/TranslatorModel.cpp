@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "SysUtils.h"
@@ -9,6 +10,10 @@
 namespace {
 const char16_t* const SFileNotFound = u"File %s not found";
 const char16_t* const SNotALanguageFile = u"%s is not a language file";
+const char16_t* const SLanguageCodeLetters = u"The file extension must be a language code of three letters, such as fra";
+const char16_t* const SCodeMakesUil = u"%s would open as a .uil translation: choose another language code";
+const char16_t* const SNameHoldsSeparator = u"The English name names the file %s.uil and cannot hold \"/\" or \"\\\"";
+const char16_t* const SSaveOverBase = u"%s is the base file: the translation cannot be saved over it";
 constexpr Integer kHeaderLines = 5;
 
 // Language files without a byte-order mark: editors on Linux write UTF-8 without one, older files
@@ -214,6 +219,11 @@ class TRowIndex {
   std::vector<uint32_t> FFirst, FCursor, FHash, FNext;
 };
 
+// A file name relative to a folder (with its trailing delimiter), absolute.
+UnicodeString ResolveIn(const UnicodeString& folder, const UnicodeString& name) {
+  const bool relative = name.empty() || !IsPathDelimiter(name[0]);
+  return ExpandFileName(relative ? folder + name : name);
+}
 }  // namespace
 
 bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
@@ -228,58 +238,64 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
     if (c < 4) head[c] = std::move(line);
     ++c;
   });
+  // The value of a header line that is there and holds "=".
+  auto headerValue = [&](Integer i, UnicodeString& value) {
+    if (i >= c) return false;
+    size_t eq = head[i].find(u'=');
+    if (eq == UnicodeString::npos) return false;
+    value = head[i].substr(eq + 1);
+    return true;
+  };
 
-  const int oldType = filetype;
-  const UnicodeString oldBase = baseFile;
-  UnicodeString basePath;
-  if (ExtractFileExt(openName) == u".uil") {
-    filetype = ftUil;
-    if (c > 4) {
-      const UnicodeString& line3 = head[2];
-      size_t eq = line3.find(u'=');
-      baseFile = eq == UnicodeString::npos ? UnicodeString() : line3.substr(eq + 1);
+  const bool uil = ExtractFileExt(openName) == u".uil";
+  const UnicodeString folder = ExtractFilePath(ExpandFileName(openName));
+  UnicodeString newBaseFile = baseFile, basePath;
+  if (uil) {
+    // The header names the base by the name Save wrote: look beside the translation first,
+    // then in the current directory. A file too short to name one keeps the base in hand.
+    if (c >= 3) {
+      if (!headerValue(2, newBaseFile)) newBaseFile.clear();
+      const UnicodeString beside = ResolveIn(folder, newBaseFile);
+      basePath = FileExists(beside) ? beside : newBaseFile;
+    } else {
+      basePath = BasePath.empty() ? baseFile : BasePath;
     }
-    // The header names the base by its bare name: look beside the translation first, then in the
-    // current directory.
-    UnicodeString beside = ExtractFilePath(openName) + baseFile;
-    bool relative = baseFile.empty() || !IsPathDelimiter(baseFile[0]);
-    basePath = (relative && !ExtractFilePath(openName).empty() && FileExists(beside)) ? beside : baseFile;
   } else {
-    filetype = ftLanguageCode;
-    baseFile = ChangeFileExt(openName, u".eng");
-    basePath = baseFile;
+    newBaseFile = ChangeFileExt(openName, u".eng");
+    basePath = newBaseFile;
   }
 
+  const int oldType = filetype;
+  filetype = uil ? ftUil : ftLanguageCode;  // the column caption of a language-code base depends on it
   bool loaded;
   try {
     loaded = LoadBaseFile(basePath, UnicodeString(), UnicodeString());
   } catch (...) {
     // An unreadable base leaves the translation in hand as it was.
     filetype = oldType;
-    baseFile = oldBase;
     throw;
   }
+  baseFile = newBaseFile;
+  BasePath = basePath.empty() ? basePath : ExpandFileName(basePath);
+  SavePath = ExpandFileName(openName);
   if (!loaded) {
     // Never show the previous file's rows merged with this translation.
     lvData = std::make_unique<TStringList>();
   }
 
-  if (c > 4) {
-    auto after = [&](Integer i, UnicodeString& box) {
-      const UnicodeString& line = head[i];
-      size_t eq = line.find(u'=');
-      if (eq != UnicodeString::npos) box = line.substr(eq + 1);
-    };
-    if (filetype == ftUil) {
-      after(0, EnglishName);
-      after(1, NativeName);
-    } else {
-      after(2, EnglishName);
-      UnicodeString ext = ExtractFileExt(openName);
-      NativeName = ext.empty() ? ext : ext.substr(1);
-    }
-    Column2Caption = EnglishName;
+  // The header lines the file has name the language, however few they are: a translation saved
+  // from a file of its header alone keeps it.
+  if (uil) {
+    headerValue(0, EnglishName);
+    headerValue(1, NativeName);
+  } else {
+    headerValue(2, EnglishName);
+    UnicodeString ext = ExtractFileExt(openName);
+    NativeName = ext.empty() ? ext : ext.substr(1);
+  }
+  Column2Caption = EnglishName;
 
+  if (c > 4) {
     // Each line's text is appended to its row in place, so that lines beyond an identifier's
     // rows cost what they add and not a new copy of their ever longer row.
     TRowIndex rows(*lvData);
@@ -299,6 +315,31 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
   return loaded;
 }
 
+UnicodeString NewTranslationNameProblem(const UnicodeString& basePath, const UnicodeString& englishName,
+                                        const UnicodeString& nativeName) {
+  const UnicodeString base = ExtractFileName(basePath);
+  const UnicodeString ext = ExtractFileExt(base);
+  UnicodeString target;
+  if (ext == u".eng") {
+    const bool letters = nativeName.size() == 3 && std::all_of(nativeName.begin(), nativeName.end(), [](Char ch) {
+                           return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+                         });
+    if (!letters) return SLanguageCodeLetters;
+    target = ChangeFileExt(base, u"." + nativeName);
+    // Open takes a ".uil" file for a translation of that kind, whatever its name says.
+    if (SameText(nativeName, u"uil")) return Format(SCodeMakesUil, {target});
+  } else if (ext == u".uil") {
+    if (std::any_of(englishName.begin(), englishName.end(), IsPathDelimiter))
+      return Format(SNameHoldsSeparator, {englishName});
+    target = englishName + u".uil";
+  } else {
+    return UnicodeString();
+  }
+  // Compared without regard to case: on a folder that ignores case, this is the base itself.
+  if (AnsiSameText(target, base)) return Format(SSaveOverBase, {target});
+  return UnicodeString();
+}
+
 TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const UnicodeString& englishName,
                                             const UnicodeString& nativeName) {
   UnicodeString name = ExtractFileName(basePath);
@@ -311,6 +352,10 @@ TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const
   if (!FileExists(basePath)) {
     Error(Format(SFileNotFound, {basePath}));
     return TNewResult::NotFound;
+  }
+  if (UnicodeString problem = NewTranslationNameProblem(basePath, englishName, nativeName); !problem.empty()) {
+    Error(problem);
+    return TNewResult::BadName;
   }
   const int oldType = filetype;
   filetype = kind;  // the column caption of a language-code base depends on it
@@ -327,6 +372,8 @@ TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const
   }
   baseFile = name;
   fileName = kind == ftLanguageCode ? ChangeFileExt(name, u"." + nativeName) : englishName + u".uil";
+  BasePath = ExpandFileName(basePath);
+  SavePath = ExtractFilePath(BasePath) + fileName;
   modified = false;
   return TNewResult::Loaded;
 }
@@ -368,7 +415,7 @@ std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
   if (filetype == ftUil) {
     out->Add(u"EnglishLanguageName=" + EnglishName);
     out->Add(u"NativeLanguageName=" + NativeName);
-    out->Add(u"EnglishFile=" + baseFile);
+    out->Add(u"EnglishFile=" + BaseFileForSave());
     out->Add(UnicodeString());
     for (Integer i : order) {
       const UnicodeString& row = lvData->Ref(i);
@@ -397,12 +444,23 @@ void TTranslatorModel::SaveLanguageFile(const UnicodeString& target) const {
   BuildTranslationLines()->SaveToFile(target, TEncoding::UTF8());
 }
 
-UnicodeString TTranslatorModel::SaveTarget() const {
-  if (filetype == ftLanguageCode) return ChangeFileExt(baseFile, u"." + NativeName);
-  return EnglishName + u".uil";
+UnicodeString TTranslatorModel::SaveTarget() const { return SavePath; }
+
+UnicodeString TTranslatorModel::ExportTarget() const { return ExtractFilePath(BasePath) + EnglishName + u".lang"; }
+
+UnicodeString TTranslatorModel::SaveRefusal() const {
+  if (BasePath.empty() || SavePath.empty()) return UnicodeString();
+  // One file under two names (a link, a folder that ignores case) is the base too.
+  std::error_code ec;
+  const bool base = SavePath == BasePath || std::filesystem::equivalent(std::filesystem::path(SysFileName(SavePath)),
+                                                                        std::filesystem::path(SysFileName(BasePath)), ec);
+  return base ? Format(SSaveOverBase, {ExtractFileName(SavePath)}) : UnicodeString();
 }
 
-UnicodeString TTranslatorModel::ExportTarget() const { return EnglishName + u".lang"; }
+UnicodeString TTranslatorModel::BaseFileForSave() const {
+  if (SavePath.empty() || BasePath.empty()) return baseFile;
+  return ResolveIn(ExtractFilePath(SavePath), baseFile) == BasePath ? baseFile : BasePath;
+}
 
 std::unique_ptr<TStringList> TTranslatorModel::BuildExportLines(const UnicodeString& englishName,
                                                                 const UnicodeString& nativeName) const {

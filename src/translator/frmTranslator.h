@@ -97,7 +97,7 @@ class TfrmTranslator : public QMainWindow {
   // What describes the translation in hand besides its rows.
   struct TFileState {
     int filetype;
-    UnicodeString fileName, baseFile;
+    UnicodeString fileName, baseFile, BasePath, SavePath;
     bool modified;
     UnicodeString EnglishName, NativeName, Column1Caption, Column2Caption;
   };
@@ -108,7 +108,7 @@ class TfrmTranslator : public QMainWindow {
   void BuildRightPanel();
   // Asks to save unsaved changes; false when the command must end.
   bool SavePrompt();
-  // Writes the translation; false (after the error box) when writing failed.
+  // Writes the translation; false (after the error box) when Save refused or writing failed.
   bool SaveTranslation();
   // After New or Open loaded other rows: the list, its captions and the search positions.
   void RowsReplaced();

@@ -72,7 +72,7 @@ TEST_F(TranslatorFiles, NewLanguageCodeTranslationSavesInTheLayoutOfItsBase) {
   EXPECT_TRUE(model.CommitTranslation(1, u"M\u1edf\r\nt\u1ec7p"));
   EXPECT_FALSE(model.CommitTranslation(2, u""));  // an empty memo never erases a translation
   EXPECT_TRUE(model.modified);
-  EXPECT_EQ(model.SaveTarget(), u"English.vie");
+  EXPECT_EQ(model.SaveTarget(), (dir / "English.vie").u16string());  // beside its base
   model.SaveLanguageFile(model.SaveTarget());
   EXPECT_EQ(Read("English.vie"),
             "\xEF\xBB\xBF;Use ISO 639-3 code table for naming extension\r\n[LANGUAGE]\r\nName=Vietnamese\r\n"
@@ -125,7 +125,7 @@ TEST_F(TranslatorFiles, ExportWritesRowNumberOrderWithEnglishFallback) {
   ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
   model.lvData->Exchange(0, 2);
   model.SortByRowNumber();
-  EXPECT_EQ(model.ExportTarget(), u"Vietnamese.lang");
+  EXPECT_EQ(model.ExportTarget(), (dir / "Vietnamese.lang").u16string());
   model.ExportLangFile(model.ExportTarget(), model.EnglishName, model.NativeName);
   EXPECT_EQ(Read("Vietnamese.lang"),
             "\xEF\xBB\xBFVietnamese\r\nTi\xE1\xBA\xBFng Vi\xE1\xBB\x87t\r\n0\r\n\r\nM\xE1\xBB\x9F t\xE1\xBB\x87p\r\n"
@@ -221,17 +221,38 @@ TEST_F(TranslatorFiles, UnreadableBaseKeepsTheTranslationInHand) {
   EXPECT_EQ(model.EnglishName, u"Vietnamese");
 }
 
-TEST_F(TranslatorFiles, ShortUilNamesNoBaseAndKeepsTheOneInHand) {
-  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
-  std::ofstream(dir / "Four.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Gone.uil\r\n\r\n";
-  EXPECT_TRUE(model.OpenLanguageFile((dir / "Four.uil").u16string()));
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(model.filetype, ftUil);
-  EXPECT_EQ(model.baseFile, u"Base.uil");
-  // The base is loaded again, untranslated; no header names it, so the name boxes are empty.
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:caption=Open file", "2:hint=Opens a file\\nfrom disk", "3:quit=Quit"}));
-  EXPECT_EQ(model.EnglishName, u"");
-  EXPECT_EQ(model.NativeName, u"");
+TEST_F(TranslatorFiles, ShortTranslationsTakeTheHeaderLinesTheyHave) {
+  // A translation without rows still names its language (and a ".uil" its base) in the header
+  // lines it has; a ".uil" too short to name a base keeps the one in hand. Saved, it writes the
+  // same header back.
+  std::ofstream(dir / "Four.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Base.uil\r\n\r\n";
+  std::ofstream(dir / "Two.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\n";
+  std::ofstream(dir / "Lost.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Gone.uil\r\n";
+  std::ofstream(dir / "English.deu") << ";x\r\n[LANGUAGE]\r\nName=German\r\nDateFormat=mm/dd/yyyy\r\n";
+  std::ofstream(dir / "English.ita");
+  struct {
+    const char* file;
+    int rows;
+    const char16_t *english, *native;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"Four.uil", 3, u"A", u"B", {}},
+      {"Two.uil", 3, u"A", u"B", {}},
+      {"Lost.uil", 0, u"A", u"B", {"File Gone.uil not found"}},
+      {"English.deu", 7, u"German", u"deu", {}},
+      {"English.ita", 7, u"", u"ita", {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+    errors.clear();
+    EXPECT_EQ(model.OpenLanguageFile((dir / c.file).u16string()), c.errors.empty());
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(model.RowCount(), c.rows);
+    EXPECT_EQ(model.EnglishName, c.english);
+    EXPECT_EQ(model.NativeName, c.native);
+    EXPECT_EQ(model.SaveTarget(), (dir / c.file).u16string());
+  }
 }
 
 TEST_F(TranslatorFiles, ExportOfAFullBaseHasAHeaderAndOneLinePerRow) {
@@ -355,6 +376,137 @@ std::vector<std::string> ShownRows(const TTranslatorModel& m) {
   std::vector<std::string> out{UnicodeToUTF8(m.EnglishName), UnicodeToUTF8(m.NativeName)};
   for (auto& [number, line] : rows) out.push_back(std::to_string(number) + ":" + line);
   return out;
+}
+
+TEST_F(TranslatorFiles, WhatSaveWritesOpensAgainFromAnotherDirectory) {
+  // Translations started or opened in a folder that is not the current directory: Save writes
+  // beside the base, or over the file that was opened, and what it wrote opens again from yet
+  // another current directory with every row as it was shown. The bases stay as they were.
+  const fs::path work = dir / "work", old = dir / "old";
+  for (const fs::path& d : {work, old, dir / "elsewhere", dir / "third"}) fs::create_directories(d);
+  for (const char* f : {"Base.uil", "English.eng"}) fs::copy_file(dir / f, work / f);
+  std::ofstream(work / "fr.uil") << "EnglishLanguageName=French\r\nNativeLanguageName=Fran\xC3\xA7" "ais\r\n"
+                                    "EnglishFile=Base.uil\r\n\r\nquit=Quitter\r\n";
+  std::ofstream(work / "English.deu") << ";x\r\n[LANGUAGE]\r\nName=German\r\nDateFormat=mm/dd/yyyy\r\n";
+  // Saved where an older Save wrote, its base in the current directory only.
+  std::ofstream(old / "es.uil") << "EnglishLanguageName=Spanish\r\nNativeLanguageName=Espa\xC3\xB1ol\r\n"
+                                   "EnglishFile=Base.uil\r\n\r\ncaption=Abrir\r\n";
+  const std::string bases = Read("work/Base.uil") + Read("work/English.eng") + Read("Base.uil");
+  struct {
+    const char* name;
+    fs::path cwd;
+    std::function<bool(TTranslatorModel&)> start;
+    fs::path target, exported;
+  } cases[] = {
+      {"new from .eng", dir / "elsewhere",
+       [&](TTranslatorModel& m) {
+         return m.NewTranslation((work / "English.eng").u16string(), u"French", u"fra") == TNewResult::Loaded;
+       },
+       work / "English.fra", work / "French.lang"},
+      {"new from .uil", dir / "elsewhere",
+       [&](TTranslatorModel& m) {
+         return m.NewTranslation((work / "Base.uil").u16string(), u"French", u"Fran\u00E7ais") == TNewResult::Loaded;
+       },
+       work / "French.uil", work / "French.lang"},
+      {"opened .uil", dir / "elsewhere",
+       [&](TTranslatorModel& m) { return m.OpenLanguageFile((work / "fr.uil").u16string()); }, work / "fr.uil",
+       work / "French.lang"},
+      {"opened header alone", dir / "elsewhere",
+       [&](TTranslatorModel& m) { return m.OpenLanguageFile((work / "English.deu").u16string()); },
+       work / "English.deu", work / "German.lang"},
+      {"base in the current directory", dir,
+       [&](TTranslatorModel& m) { return m.OpenLanguageFile((old / "es.uil").u16string()); }, old / "es.uil",
+       dir / "Spanish.lang"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(c.cwd);
+    TTranslatorModel m;
+    m.OnError = model.OnError;
+    ASSERT_TRUE(c.start(m));
+    ASSERT_TRUE(m.CommitTranslation(1, u"typed"));
+    EXPECT_EQ(m.SaveTarget(), c.target.u16string());
+    EXPECT_EQ(m.ExportTarget(), c.exported.u16string());
+    EXPECT_EQ(m.SaveRefusal(), u"");
+    m.SaveLanguageFile(m.SaveTarget());
+    const std::vector<std::string> shown = ShownRows(m);
+    fs::current_path(dir / "third");
+    TTranslatorModel again;
+    again.OnError = model.OnError;
+    ASSERT_TRUE(again.OpenLanguageFile(c.target.u16string()));
+    EXPECT_EQ(ShownRows(again), shown);
+    EXPECT_EQ(again.SaveTarget(), c.target.u16string());
+    EXPECT_TRUE(errors.empty());
+  }
+  fs::current_path(dir);
+  EXPECT_EQ(Read("work/Base.uil") + Read("work/English.eng") + Read("Base.uil"), bases);
+}
+
+TEST_F(TranslatorFiles, NamesThatWouldNotOpenAgainAreRefused) {
+  // The code a language-code translation is named with, and the English name a ".uil" one is:
+  // only names that open again as that translation, never the base itself.
+  const char* const letters = "The file extension must be a language code of three letters, such as fra";
+  struct {
+    const char *base, *english, *native, *problem;
+  } cases[] = {
+      {"English.eng", "French", "fra", ""},
+      {"English.eng", "French", "FRA", ""},
+      {"English.eng", "French", "", letters},
+      {"English.eng", "French", "fr", letters},
+      {"English.eng", "French", "fran", letters},
+      {"English.eng", "Portuguese", "pt.br", letters},
+      {"English.eng", "French", "f/r", letters},
+      {"English.eng", "French", "fr\xC3\xA9", letters},
+      {"English.eng", "English", "eng", "English.eng is the base file: the translation cannot be saved over it"},
+      {"English.eng", "English", "Eng", "English.Eng is the base file: the translation cannot be saved over it"},
+      {"English.eng", "French", "uil", "English.uil would open as a .uil translation: choose another language code"},
+      {"Base.uil", "French", "Fran\xC3\xA7" "ais", ""},
+      {"Base.uil", "pt.br", "", ""},
+      {"Base.uil", "Base", "", "Base.uil is the base file: the translation cannot be saved over it"},
+      {"Base.uil", "BASE", "", "BASE.uil is the base file: the translation cannot be saved over it"},
+      {"Base.uil", "fr/ca", "", "The English name names the file fr/ca.uil and cannot hold \"/\" or \"\\\""},
+      {"Base.uil", "fr\\ca", "", "The English name names the file fr\\ca.uil and cannot hold \"/\" or \"\\\""},
+      {"notes.txt", "French", "", ""},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(UnicodeToUTF8(NewTranslationNameProblem((dir / c.base).u16string(), UTF8ToUnicode(c.english),
+                                                      UTF8ToUnicode(c.native))),
+              c.problem)
+        << c.base << " " << c.english << " " << c.native;
+  }
+  // New refuses such names with the same words and keeps the translation in hand.
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  const auto before = Rows();
+  EXPECT_EQ(model.NewTranslation((dir / "English.eng").u16string(), u"English", u"eng"), TNewResult::BadName);
+  EXPECT_EQ(errors, std::vector<std::string>{"English.eng is the base file: the translation cannot be saved over it"});
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(model.filetype, ftUil);
+  EXPECT_EQ(model.SaveTarget(), (dir / "Vietnamese.uil").u16string());
+}
+
+TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
+  // A translation whose own file is its base: the base opened as a language-code translation,
+  // a ".uil" that names itself, a new translation whose file is a link to its base.
+  std::ofstream(dir / "Self.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Self.uil\r\n\r\nx=y\r\n";
+  fs::create_symlink(dir / "Base.uil", dir / "Link.uil");
+  struct {
+    const char* name;
+    std::function<bool()> start;
+    const char* refusal;
+  } cases[] = {
+      {"base opened", [&] { return model.OpenLanguageFile((dir / "English.eng").u16string()); },
+       "English.eng is the base file: the translation cannot be saved over it"},
+      {"names itself", [&] { return model.OpenLanguageFile((dir / "Self.uil").u16string()); },
+       "Self.uil is the base file: the translation cannot be saved over it"},
+      {"a link to the base",
+       [&] { return model.NewTranslation((dir / "Base.uil").u16string(), u"Link", u"") == TNewResult::Loaded; },
+       "Link.uil is the base file: the translation cannot be saved over it"},
+      {"another file", [&] { return model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()); }, ""},
+  };
+  for (auto& c : cases) {
+    ASSERT_TRUE(c.start()) << c.name;
+    EXPECT_EQ(UnicodeToUTF8(model.SaveRefusal()), c.refusal) << c.name;
+  }
 }
 
 TEST_F(TranslatorFiles, RepeatedIdentifiersComeBackToTheirRows) {
