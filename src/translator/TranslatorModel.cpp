@@ -496,14 +496,23 @@ void TTranslatorModel::SortByRowNumber() {
   });
 }
 
+UnicodeString TTranslatorModel::CommittedLine(Integer index, const UnicodeString& nativeText) const {
+  if (index < 0 || index >= lvData->Count() || nativeText.empty()) return UnicodeString();
+  const UnicodeString& line = lvData->Ref(index);
+  const size_t first = line.find(u'=');
+  if (first == UnicodeString::npos) return UnicodeString();
+  return line.substr(0, line.find(u'=', first + 1)) + u'=' + LineBreaksToEscapes(nativeText);
+}
+
 bool TTranslatorModel::CommitTranslation(Integer index, const UnicodeString& nativeText) {
-  if (index < 0 || index >= lvData->Count() || nativeText.empty()) return false;
-  UnicodeString line = lvData->Ref(index);
-  size_t first = line.find(u'=');
-  if (first == UnicodeString::npos) return false;
-  size_t second = line.find(u'=', first + 1);
-  if (second != UnicodeString::npos) line.resize(second);
-  lvData->Put(index, line + u'=' + LineBreaksToEscapes(nativeText));
+  UnicodeString line = CommittedLine(index, nativeText);
+  if (line.empty()) return false;
+  lvData->Put(index, line);
   modified = true;
   return true;
+}
+
+bool TTranslatorModel::CommitWouldChange(Integer index, const UnicodeString& nativeText) const {
+  const UnicodeString line = CommittedLine(index, nativeText);
+  return !line.empty() && line != lvData->Ref(index);
 }

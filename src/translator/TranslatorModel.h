@@ -97,9 +97,13 @@ class TTranslatorModel {
   // Commits a translation typed for the row at index; an empty text is not committed. Line
   // breaks are stored as "\n". Returns whether the row changed.
   bool CommitTranslation(Integer index, const UnicodeString& nativeText);
+  // Whether committing nativeText would give the row another translation than it has.
+  bool CommitWouldChange(Integer index, const UnicodeString& nativeText) const;
 
  private:
   void Error(const UnicodeString& text) const;
+  // The row line F2 makes of a row with the typed text, or an empty text when it commits nothing.
+  UnicodeString CommittedLine(Integer index, const UnicodeString& nativeText) const;
   // The base as the ".uil" header names it: the name held when it leads from the translation's
   // folder to the base, else the base's whole path.
   UnicodeString BaseFileForSave() const;

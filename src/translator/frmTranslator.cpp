@@ -247,8 +247,12 @@ int TfrmTranslator::SearchResume(const QLineEdit* edit) const {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+bool TfrmTranslator::TypedTextPending() const {
+  return FModel->CommitWouldChange(lvwMain->SelectedRow(), MemoText(txtNative));
+}
+
 bool TfrmTranslator::SavePrompt() {
-  if (!FModel->modified) return true;
+  if (!FModel->modified && !TypedTextPending()) return true;
   switch (AskSaveChanges(FormatQ(u"Do you want to save changes to %s", {FModel->fileName}))) {
     case TSaveAnswer::Yes:
       // Going on after a failed save would throw the unsaved work away.
@@ -339,6 +343,9 @@ void TfrmTranslator::RestoreFileState(const TFileState& state) {
 }
 
 bool TfrmTranslator::SaveTranslation() {
+  // What the box shows is what the user means to save.
+  const int row = lvwMain->SelectedRow();
+  if (TypedTextPending() && FModel->CommitTranslation(row, MemoText(txtNative))) lvwMainModel->RowChanged(row);
   if (const UnicodeString refusal = FModel->SaveRefusal(); !refusal.empty()) {
     ShowError(ToQ(refusal));
     return false;

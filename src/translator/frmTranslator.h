@@ -106,10 +106,14 @@ class TfrmTranslator : public QMainWindow {
   void BuildButtonBar(QWidget* bar);
   void BuildLeftPanel();
   void BuildRightPanel();
-  // Asks to save unsaved changes; false when the command must end.
+  // Asks to save unsaved changes, typed text not yet committed among them; false when the
+  // command must end.
   bool SavePrompt();
-  // Writes the translation; false (after the error box) when Save refused or writing failed.
+  // Commits text typed for the selected row as F2 would, then writes the translation; false
+  // (after the error box) when Save refused or writing failed.
   bool SaveTranslation();
+  // Whether the native memo holds text that F2 would commit as a new translation of its row.
+  bool TypedTextPending() const;
   // After New or Open loaded other rows: the list, its captions and the search positions.
   void RowsReplaced();
   void UpdateFileLabels();

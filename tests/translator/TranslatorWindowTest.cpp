@@ -482,6 +482,52 @@ TEST_F(TranslatorWindow, SavePromptBeforeNewOpenAndClose) {
   EXPECT_EQ(Read("English.vie").find("btnSave=y"), std::string::npos);
 }
 
+TEST_F(TranslatorWindow, TypedTextIsSavedOrAskedAbout) {
+  // Text typed in the box and not committed with F2: Save commits it first; closing, Open and
+  // New ask before they drop it, as they do for a committed change.
+  New("English.eng", "Vietnamese", "vie");
+  ClickRow(1);
+  QTest::keyClicks(w->txtNative, "typed");
+  ASSERT_FALSE(w->Model().modified);
+  QTest::mouseClick(w->btnSave, Qt::LeftButton);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=typed");
+  EXPECT_NE(Read("English.vie").find("btnOpen=typed\r\n"), std::string::npos);
+  EXPECT_FALSE(w->Model().modified);
+  // The box showing the row's own text, or nothing: there is nothing to ask about.
+  w->close();
+  EXPECT_TRUE(questions.empty());
+  w->show();
+  w->txtNative->clear();
+  w->close();
+  EXPECT_TRUE(questions.empty());
+  w->show();
+
+  struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"close", [&] { w->close(); }},
+      {"Open", [&] { Open(QStringLiteral("Base.uil")); }},
+      {"New", [&] { New("Base.uil", "Vietnamese", ""); }},
+  };
+  for (auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    ClickRow(2);
+    w->txtNative->setPlainText("not committed");
+    questions.clear();
+    answers = {TSaveAnswer::Cancel};
+    c.run();
+    EXPECT_EQ(questions, std::vector<std::string>{"Do you want to save changes to English.vie"});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Model().filetype, ftLanguageCode);
+    EXPECT_EQ(Native(), "not committed");
+  }
+  answers = {TSaveAnswer::Yes};
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_NE(Read("English.vie").find("btnSave=not committed\r\n"), std::string::npos);
+}
+
 TEST_F(TranslatorWindow, SaveNeverWritesOverTheBase) {
   // The base opened as a translation of itself: Save says why it does not write, the base stays,
   // and the work stays unsaved.
