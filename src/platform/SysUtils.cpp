@@ -78,6 +78,40 @@ UnicodeString UTF8ToUnicode(const std::string& s) {
   return out;
 }
 
+bool IsWellFormedUTF8(std::string_view b) {
+  size_t i = 0, n = b.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(b[i]);
+    size_t len;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      auto d = static_cast<unsigned char>(b[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static const uint32_t minOf[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minOf[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string UnicodeToUTF8(const UnicodeString& s) {
   const size_t n = s.size();
   // No unit makes more than three bytes (a surrogate pair makes four for its two units); the

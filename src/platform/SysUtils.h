@@ -18,6 +18,9 @@ inline UnicodeString UTF8ToString(const std::string& s) { return UTF8ToUnicode(s
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, so the result is always valid UTF-8.
 std::string UnicodeToUTF8(const UnicodeString& s);
 inline std::string UTF8Encode(const UnicodeString& s) { return UnicodeToUTF8(s); }
+// Whether the bytes are UTF-8 as written by the standard: no overlong forms, surrogates or
+// code points above U+10FFFF, no sequence cut short (ASCII is UTF-8 too).
+bool IsWellFormedUTF8(std::string_view bytes);
 // Short form for code that builds texts from ASCII literals.
 inline UnicodeString U(const char* s) { return UTF8ToUnicode(s); }
 

@@ -369,6 +369,43 @@ TEST_F(EditorKeysTest, UndoAndRedoThroughKeysAndMessages) {
   EXPECT_EQ(D().GetItemTextW(0), u"yabc");
 }
 
+TEST_F(EditorKeysTest, UndoMessagesAnswerWhatHappened) {
+  // One step to undo and one to redo; each message under each condition, with the document it
+  // leaves. The "can" messages follow read-only (as EM_CANPASTE does), not a veto, which only
+  // the change itself meets.
+  struct {
+    const char* Name;
+    bool ReadOnly, Veto, Cleared;
+    LRESULT CanUndo, CanRedo, Undo, Redo;
+    const char16_t *AfterUndo, *AfterRedo;
+  } cases[] = {
+      {"free", false, false, false, 1, 1, 1, 1, u"xabc", u"yxabc"},
+      {"read-only", true, false, false, 0, 0, 0, 0, u"yxabc", u"yxabc"},
+      {"OnChanging says no", false, true, false, 1, 1, 0, 0, u"yxabc", u"yxabc"},
+      {"nothing to undo or redo", false, false, true, 0, 0, 0, 0, u"yxabc", u"yxabc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeEditor();
+    Doc({u"abc"});
+    Edit(u"x");
+    Edit(u"y");
+    Edit(u"z");
+    E->Undo();
+    ASSERT_EQ(D().GetItemTextW(0), u"yxabc");
+    if (c.Cleared) E->ClearUndo();
+    E->SetReadOnly(c.ReadOnly);
+    E->FOnChanging = [&](TCustomVazeVedaEdit*, bool& CanEdit) { CanEdit = !c.Veto; };
+    EXPECT_EQ(E->Perform(EM_CANUNDO, 0, 0), c.CanUndo);
+    EXPECT_EQ(E->Perform(EM_CANREDO, 0, 0), c.CanRedo);
+    EXPECT_EQ(E->Perform(WM_UNDO, 0, 0), c.Undo);
+    EXPECT_EQ(D().GetItemTextW(0), c.AfterUndo);
+    EXPECT_EQ(E->Perform(EM_REDO, 0, 0), c.Redo);
+    EXPECT_EQ(D().GetItemTextW(0), c.AfterRedo);
+    EXPECT_EQ(E->Perform(EM_UNDO, 0, 0), c.Undo);
+  }
+}
+
 TEST_F(EditorKeysTest, UndoLimitGroupsAndNames) {
   MakeEditor();
   Doc({u"abc"});
