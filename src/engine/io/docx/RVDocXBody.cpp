@@ -461,7 +461,16 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
       bool outside = false;
       if (i == First) outside = isText ? len > 0 && FirstOffs >= len + 1 : FirstOffs >= 1;
       if (i == Last && !outside) outside = isText ? len > 0 && LastOffs <= 1 : LastOffs <= 0;
-      if (outside) continue;
+      if (outside) {
+        // A range that begins at the end of a paragraph holds that paragraph's end: an empty
+        // paragraph in its properties, so that the next one keeps its own.
+        if (i == First && First < Last && item->GetBoolValue(rvbpDocXInRun)) {
+          OpenParagraph(i);
+          FLastInRun = true;
+          firstWritten = false;
+        }
+        continue;
+      }
     }
     TRVUnicodeString text;
     if (isText) {
