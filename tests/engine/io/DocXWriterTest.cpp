@@ -543,7 +543,8 @@ TEST_F(DocXWriter, BreaksBookmarksAndSections) {
 TEST_F(DocXWriter, SelectionInsideOneTextItem) {
   const Integer symbol = AddTextStyle(u"Symbol", 2);
   doc.AddNL(u"abcdef", 0, 0);
-  doc.AddNL(u"\u03B1\u03B2\u03B3\u03B4", symbol, 0);
+  // The font's codes of alpha, beta, gamma and delta, as symbol text holds them.
+  doc.AddNL(u"\uF061\uF062\uF067\uF064", symbol, 0);
   doc.Sel[0] = 0, doc.Sel[1] = 2, doc.Sel[2] = 0, doc.Sel[3] = 5;
   std::string xml = Body(true);
   EXPECT_NE(xml.find("<w:t>bcd</w:t>"), std::string::npos) << xml;
@@ -552,8 +553,8 @@ TEST_F(DocXWriter, SelectionInsideOneTextItem) {
   xml = Body(true);
   ASSERT_EQ(XmlLintErrors(xml), "") << xml;
   EXPECT_EQ(Count(xml, "<w:sym w:font=\"Symbol\""), 2) << xml;
-  EXPECT_NE(xml.find("w:char=\"03B2\""), std::string::npos);
-  EXPECT_EQ(xml.find("w:char=\"03B1\""), std::string::npos);
+  EXPECT_NE(xml.find("w:char=\"F062\""), std::string::npos);
+  EXPECT_EQ(xml.find("w:char=\"F061\""), std::string::npos);
   EXPECT_EQ(xml.find("<w:rFonts"), std::string::npos);  // the symbol run names no font
 }
 

@@ -350,11 +350,28 @@ void TRVDocXBodyWriter::WriteTextItem(Integer ItemNo, Integer StyleNo, const TRV
     if (inRunCode) {
       Write(EncodeText(ItemNo, Text, true));
     } else {
-      // Symbol fonts map their glyphs to the code units themselves.
+      // Symbol fonts map their glyphs to the codes themselves; a character that is no symbol code
+      // (Greek read as Unicode, say) is text of its own, drawn in a font that has it.
       const TRVAnsiString fontAttr = "<w:sym w:font=\"" + RVMakeOOXMLStr2(font->FontName()) + "\" w:char=\"";
       TRVAnsiString syms;
       syms.reserve(Text.size() * (fontAttr.size() + 8));
-      for (Char c : Text) syms += fontAttr + RVIntToHexA(static_cast<Integer>(c), 4) + "\"/>";
+      TRVUnicodeString plain;
+      auto flushPlain = [&] {
+        if (plain.empty()) return;
+        Write(syms);
+        syms.clear();
+        RVWriteOOXMLTextElement(&FStream, "w:t", RVMakeOOXMLStr(plain));
+        plain.clear();
+      };
+      for (Char c : Text) {
+        if (RVSymbolCodeOf(c) < 0) {
+          plain += c;
+          continue;
+        }
+        flushPlain();
+        syms += fontAttr + RVIntToHexA(static_cast<Integer>(c), 4) + "\"/>";
+      }
+      flushPlain();
       Write(syms);
     }
   } else {
