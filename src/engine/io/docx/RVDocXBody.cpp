@@ -165,6 +165,7 @@ class TRVDocXBodyWriter {
   void WriteItems(Integer First, Integer Last, Integer FirstOffs, Integer LastOffs, bool Progress);
   // The paragraph that must follow the content of a cell that does not end in a paragraph.
   void WriteCellEnd();
+  void WriteSelectedItem(Integer ItemNo);
 
  private:
   TCustomRVData* FData;
@@ -538,6 +539,11 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
   CloseParagraph();
 }
 
+void TRVDocXBodyWriter::WriteSelectedItem(Integer ItemNo) {
+  FData->GetItem(ItemNo)->SaveOOXMLSelection(FStream, FData, ItemNo, FSaving, FHiddenParent);
+  FLastInRun = false;
+}
+
 void TRVDocXBodyWriter::WriteCellEnd() {
   if (!FInCell || FLastInRun) return;
   Write(FHiddenParent ? "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>" : "<w:p/>");
@@ -582,7 +588,11 @@ void RVSaveOOXMLDocumentToStream(TCustomRVData* RVData, TStream& Stream, const T
   TCustomRVItemInfo* selected;
   RVData->GetRVFSaveRange(RVData->GetRVFSaveScope(SelectionOnly), first, last, firstOffs, lastOffs, firstPart,
                           lastPart, selected);
-  if (!selected && first >= 0 && last >= first && last < RVData->ItemCount()) {
+  if (selected) {
+    // A partially selected item (cells of a table) is the selection alone.
+    const Integer itemNo = RVData->GetItemNo(selected);
+    if (itemNo >= 0) writer.WriteSelectedItem(itemNo);
+  } else if (first >= 0 && last >= first && last < RVData->ItemCount()) {
     bool progress = false;
     if (RootDocument && mainPart) {
       Integer start = 0;
