@@ -497,16 +497,16 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
       const Integer to = i == Last ? std::clamp(LastOffs, from, len + 1) : len + 1;
       text = fullText.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
     }
-    // 2. A page break before the item (never before the first item of a main text).
-    if (item->PageBreakBefore() && !(root && i == 0)) {
+    // 2. A page break before the item (never before the first item of a main text): a break
+    // before the text of the item's paragraph, so that the new page starts with that paragraph;
+    // an item that takes whole lines gets a paragraph of its own holding the break.
+    const bool inRun = item->GetBoolValue(rvbpDocXInRun);
+    const bool pageBreak = item->PageBreakBefore() && !(root && i == 0);
+    if (pageBreak && !inRun) {
       CloseParagraph();
       Write("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
-      if (item->BR()) {
-        Write("<w:p>");
-        FParaOpen = true;
-      }
     }
-    if (item->GetBoolValue(rvbpDocXInRun)) {
+    if (inRun) {
       // 3. Items that live in a run.
       if (firstWritten || !FParaOpen || (!item->SameAsPrev() && !item->BR())) {
         OpenParagraph(i);
@@ -514,7 +514,10 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
           Write("<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + BreakOf(item) + "</w:r>");
       }
       DoHyperlink(i, item);
-      if (item->BR()) Write("<w:r>" + BreakOf(item) + "</w:r>");
+      if (pageBreak)
+        Write("<w:r><w:br w:type=\"page\"/></w:r>");
+      else if (item->BR())
+        Write("<w:r>" + BreakOf(item) + "</w:r>");
       Write(FData->GetOOXMLCheckpointStr(item->Checkpoint(), FSaving));
       if (isText) {
         const Integer styleNo = FData->GetActualStyle(item);
