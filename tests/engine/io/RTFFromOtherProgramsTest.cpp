@@ -20,29 +20,18 @@
 #include "RVStyleTemplate.h"
 #include "SysUtils.h"
 #include "VazeVeda.h"
+#include "engine/io/ControlsOnFormTest.h"
 #include "engine/io/ZipTestReader.h"
 
 namespace {
 
 using namespace zip_test_reader;
 
-class RTFFromOtherProgramsTest : public testing::Test {
+class RTFFromOtherProgramsTest : public ControlsOnFormTest {
  protected:
-  void SetUp() override {
-    RVEnsureGuiApplication();
-    RVInstallRTFWriter();
-    RVInstallDocXPackageWriter();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 700, 500);
-  }
   RUrozEzad* MakeViewer(TRVStyle* Style, bool Templates) {
-    auto* v = new RUrozEzad(Form.get());
-    v->SetParent(Form.get());
-    v->SetBounds(0, 0, 500, 300);
-    v->SetStyle(Style);
+    RUrozEzad* v = MakeControl<RUrozEzad>(Style);
     v->SetUseStyleTemplates(Templates);
-    v->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
-    v->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
     return v;
   }
   static bool Load(RUrozEzad* V, const std::string& RTF) {
@@ -68,8 +57,6 @@ class RTFFromOtherProgramsTest : public testing::Test {
     }
     return r;
   }
-
-  std::unique_ptr<TForm> Form;
 };
 
 TEST_F(RTFFromOtherProgramsTest, TextReadsWholeAndComesBackTheSame) {

@@ -25,6 +25,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "SysUtils.h"
+#include "engine/io/ControlsOnFormTest.h"
 #include "engine/io/ZipTestReader.h"
 
 namespace {
@@ -50,14 +51,10 @@ std::string ItemsOf(TCustomRVData& D) {
 
 std::string Bytes(TRVMemoryStream& ms) { return std::string(static_cast<const char*>(ms.Memory()), size_t(ms.Size())); }
 
-class SelectionFormatsTest : public testing::Test {
+class SelectionFormatsTest : public ControlsOnFormTest {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    RVInstallRTFWriter();
-    RVInstallDocXPackageWriter();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 700, 500);
+    ControlsOnFormTest::SetUp();
     TRVListInfo* list = Style.ListStyles()->Add();
     TRVListLevel* level = list->Levels()->Add();
     level->SetListType(rvlstDecimal);
@@ -66,15 +63,7 @@ class SelectionFormatsTest : public testing::Test {
     TParaInfo* centered = Style.ParaStyles()->Add();
     centered->SetAlignment(rvaCenter);
   }
-  RUrozEzadEdit* MakeEditor() {
-    auto* e = new RUrozEzadEdit(Form.get());
-    e->SetParent(Form.get());
-    e->SetBounds(0, 0, 400, 300);
-    e->SetStyle(&Style);
-    e->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
-    e->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
-    return e;
-  }
+  RUrozEzadEdit* MakeEditor() { return MakeControl<RUrozEzadEdit>(&Style); }
   static void AddMarker(TCustomRVData& D, Integer StartFrom = 0) {
     auto marker = std::make_unique<TRVMarkerItemInfo>(&D, 0, 0, StartFrom, StartFrom > 0);
     marker->ParaNo = 0;
@@ -91,10 +80,14 @@ class SelectionFormatsTest : public testing::Test {
   }
 
   TRVStyle Style;
-  std::unique_ptr<TForm> Form;
 };
 
 TEST_F(SelectionFormatsTest, SelectionsAtParagraphEdgesPasteAlikeInEveryFormat) {
+  const auto threeParagraphs = [](TCustomRVData& D) {
+    D.AddNL(u"first", 0, 0);
+    D.AddNL(u"second", 0, 0);
+    D.AddNL(u"third", 0, 0);
+  };
   struct TCase {
     const char* Name;
     std::function<void(TCustomRVData&)> Build;
@@ -103,11 +96,7 @@ TEST_F(SelectionFormatsTest, SelectionsAtParagraphEdgesPasteAlikeInEveryFormat) 
     const char* Source;
   } cases[] = {
       {"from a paragraph's end into the next",
-       [](TCustomRVData& D) {
-         D.AddNL(u"first", 0, 0);
-         D.AddNL(u"second", 0, 0);
-         D.AddNL(u"third", 0, 0);
-       },
+       threeParagraphs,
        0, 6, 1, 7, false, "first¶second¶third¶end"},
       {"into a list paragraph that restarts",
        [](TCustomRVData& D) {
@@ -144,18 +133,10 @@ TEST_F(SelectionFormatsTest, SelectionsAtParagraphEdgesPasteAlikeInEveryFormat) 
        },
        0, 6, 2, 1, false, "first¶noted|*¶end"},
       {"ending at a paragraph's start",
-       [](TCustomRVData& D) {
-         D.AddNL(u"first", 0, 0);
-         D.AddNL(u"second", 0, 0);
-         D.AddNL(u"third", 0, 0);
-       },
+       threeParagraphs,
        0, 3, 2, 1, false, "first¶second¶third¶end"},
       {"both edges at paragraph ends",
-       [](TCustomRVData& D) {
-         D.AddNL(u"first", 0, 0);
-         D.AddNL(u"second", 0, 0);
-         D.AddNL(u"third", 0, 0);
-       },
+       threeParagraphs,
        0, 6, 2, 1, false, "first¶second¶third¶end"},
       {"from a line's end into the next line",
        [](TCustomRVData& D) {
