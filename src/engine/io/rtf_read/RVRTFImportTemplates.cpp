@@ -94,9 +94,14 @@ void TRVRTFImport::MakeStyleTemplates(TRVStyleTemplateCollection* Templates) {
     TRVFontInfoProperties text =
         parent ? t->TextStyle()->CalculateModifiedProperties(parent->TextStyle(), RVAllFontInfoProperties)
                : t->TextStyle()->CalculateModifiedProperties2(RVAllFontInfoProperties);
-    // A character style without a parent would otherwise fix the defaults of the file's writer.
+    // A character style without a parent would otherwise fix the defaults of the file's writer;
+    // a size other than RTF's own default (12 points) is the style's, the engine's default
+    // included.
     if (t->Kind() == rvstkText && !parent) {
-      if (t->TextStyle()->SizeDouble() == 24) text.Exclude(rvfiSize);
+      if (t->TextStyle()->SizeDouble() == 24)
+        text.Exclude(rvfiSize);
+      else
+        text.Include(rvfiSize);
       if (t->TextStyle()->FontName() == u"Times New Roman") text.Exclude(rvfiFontName);
     }
     t->SetValidTextProperties(text);
