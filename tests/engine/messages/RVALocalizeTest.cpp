@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -427,6 +430,76 @@ TEST_F(LangFolderTest, LinesAfterThePageLayoutTextsAreNotReadInAnyEncoding) {
     ASSERT_NE(lang->SRVMessages, nullptr);
     EXPECT_EQ(lang->SRVMessages->Texts[60], U8(tag + " layout 60")) << k;
     EXPECT_LE(lang->PageLayoutLines.size(), size_t(RV_PAGELAYOUT_MESSAGE_COUNT)) << k;
+  }
+}
+
+TEST_F(LangFolderTest, FilesOpenedByTheirListedNamesAndReadOnlyAsFarAsTheirLines) {
+  MakeLangFolder();
+  // The bytes of a file: the four header lines, Messages message lines, Layout page-layout lines
+  // (all complete lines), then Tail.
+  auto bytesOf = [](const std::string& tag, int messages, int layout, const std::string& tail = "") {
+    std::vector<std::string> lines = LangLines(tag, tag, tag, layout);
+    lines.resize(RVA_LANG_HEADER_LINES + messages + layout);
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const auto& l : lines) bytes += l + "\r\n";
+    return bytes + tail;
+  };
+  // 65 MB of lines that are no texts of the language.
+  std::string otherLines;
+  const std::string other = std::string(63, 'o') + "\r\n";
+  otherLines.reserve(other.size() * 1065000);
+  for (int k = 0; k < 1065000; ++k) otherLines += other;
+  constexpr uintmax_t kSparse = uintmax_t(1) << 40;  // a terabyte of zeros that the disk never holds
+  const struct Row {
+    const char* name;      // as the folder holds it: not always UTF-8
+    std::string tag;       // the language the file holds
+    int messages, layout;  // its complete message and page-layout lines
+    std::string tail;      // what follows them
+    bool sparse;           // then runs on with zeros, one line without end
+    bool kept;
+  } rows[] = {
+      {"caf\xE9.lang", "latin-1 name", RVA_MESSAGE_COUNT, 2, "", false, true},
+      // What the name above becomes through UTF-16 and back: another file.
+      {"caf\xEF\xBF\xBD.lang", "replacement character", RVA_MESSAGE_COUNT, 2, "", false, true},
+      // Through UTF-16 the backslash turns into a folder delimiter, naming the file below.
+      {"x\\y.lang", "backslash", RVA_MESSAGE_COUNT, 2, "", false, true},
+      {"x/y.lang", "in a folder", RVA_MESSAGE_COUNT, 2, "", false, false},
+      {"tail.lang", "long tail", RVA_MESSAGE_COUNT, RV_PAGELAYOUT_MESSAGE_COUNT, otherLines, false, true},
+      {"zeros.lang", "endless tail", RVA_MESSAGE_COUNT, RV_PAGELAYOUT_MESSAGE_COUNT, "", true, true},
+      {"layout cut.lang", "page-layout text without end", RVA_MESSAGE_COUNT, 10, "", true, true},
+      {"messages cut.lang", "message without end", 100, 0, "", true, false},
+  };
+  ASSERT_TRUE(ForceDirectories(u"Lang/x"));
+  for (const Row& r : rows) {
+    const std::string path = std::string("Lang/") + r.name;
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << bytesOf(r.tag, r.messages, r.layout, r.tail);
+      ASSERT_TRUE(out.good()) << r.name;
+    }
+    if (r.sparse) {
+      std::error_code ec;
+      std::filesystem::resize_file(path, kSparse, ec);
+      ASSERT_FALSE(ec) << ec.message();
+    }
+  }
+  RunUnitInitializations();
+
+  std::vector<const Row*> kept;
+  for (const Row& r : rows)
+    if (r.kept) kept.push_back(&r);
+  // In the order of the names' bytes.
+  std::sort(kept.begin(), kept.end(), [](const Row* a, const Row* b) { return std::string(a->name) < b->name; });
+  ASSERT_EQ(RVALanguageCount(), 1 + Integer(kept.size()));
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const Row& r = *kept[k];
+    SCOPED_TRACE(r.tag);
+    TRVALanguageInfo* lang = RVAGetLanguage(Integer(k) + 1);
+    EXPECT_EQ(lang->LanguageNameEnglish, U8(r.tag));
+    EXPECT_EQ((*lang->Messages)[zvam_math_Factorial], U8(r.tag + " 2972"));
+    ASSERT_NE(lang->SRVMessages, nullptr);
+    for (int j = 0; j < RV_PAGELAYOUT_MESSAGE_COUNT; ++j)
+      EXPECT_EQ(lang->SRVMessages->Texts[j], j < r.layout ? U8(r.tag + " layout " + std::to_string(j)) : u"") << j;
   }
 }
 
