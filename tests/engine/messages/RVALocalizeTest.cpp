@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "LangFixture.h"
@@ -574,4 +576,48 @@ TEST_F(LangFolderTest, ControlPanelColourNamesFollowItsLanguage) {
     EXPECT_EQ(second.Language(), u"English (US)");
   }
   EXPECT_EQ(RVAGetDefaultControlPanel(), startup);
+}
+
+TEST_F(LangFolderTest, PanelsKeepTheirColourNamesWhenTheLanguagesAreLoadedAgain) {
+  MakeLangFolder();
+  WriteLang("a.lang", LangLines("First", "First", "fi", 0));
+  WriteLang("b.lang", LangLines("Second", "Second", "se", 0));
+  RunUnitInitializations();
+  // What the folder holds when the languages are loaded again.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } reloads[] = {
+      {"the same files", [] {}},
+      {"no files", [] {
+         DeleteFile(u"Lang/a.lang");
+         DeleteFile(u"Lang/b.lang");
+       }},
+      {"other texts in the same files", [] {
+         WriteLang("a.lang", LangLines("First", "First", "changed", 0));
+         WriteLang("b.lang", LangLines("Second", "Second", "changed too", 0));
+       }},
+  };
+  for (const auto& reload : reloads) {
+    SCOPED_TRACE(reload.name);
+    WriteLang("a.lang", LangLines("First", "First", "fi", 0));
+    WriteLang("b.lang", LangLines("Second", "Second", "se", 0));
+    RVALoadLangFiles();
+    ASSERT_EQ(RVALanguageCount(), 3);
+    // A panel in each language, and one with the built-in names.
+    std::vector<std::unique_ptr<TRVAControlPanel>> panels;
+    std::vector<std::vector<UnicodeString>> shown;
+    for (Integer index : {-1, 0, 1, 2}) {
+      panels.push_back(std::make_unique<TRVAControlPanel>());
+      panels.back()->SetLanguageIndex(index);
+      shown.emplace_back();
+      for (const TRVAColorName& c : panels.back()->ColorNames) shown.back().push_back(c.Name);
+    }
+    EXPECT_EQ(shown[3][0], u"se 365");
+    reload.change();
+    RVALoadLangFiles();
+    for (size_t p = 0; p < panels.size(); ++p)
+      for (int i = 0; i < RVA_COLOR_COUNT; ++i)
+        EXPECT_EQ(UnicodeString(panels[p]->ColorNames[i].Name), shown[p][i]) << p << " " << i;
+  }
 }
