@@ -71,6 +71,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "GrowthReporter.h"
 #include "EditBenchDocument.h"
 #include "Forms.h"
 #include "GuiApplication.h"
@@ -403,20 +404,7 @@ void DefDocXNumberingBench(benchmark::State& State, TDefShape Shape) {
   State.counters["bytes"] = double(bytes);
 }
 
-double DefMin(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-
-benchmark::internal::Benchmark* DefSizes(benchmark::internal::Benchmark* b) {
-  return b->ArgName("N")
-      ->Arg(1000)
-      ->Arg(2000)
-      ->Arg(4000)
-      ->Arg(8000)
-      ->Iterations(1)
-      ->Repetitions(3)
-      ->ComputeStatistics("min", DefMin)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMillisecond);
-}
+benchmark::internal::Benchmark* DefSizes(benchmark::internal::Benchmark* b) { return growth_report::Sizes(b); }
 
 void DefRegister() {
   const TDefShape shapes[] = {TDefShape::Colours,   TDefShape::Fonts, TDefShape::Indents,
@@ -881,25 +869,6 @@ void LstRegister() {
   }
 }
 
-// Prints what the console shows and keeps the best time of each operation and size.
-class TDefGrowthReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name != "min" || run.error_occurred) continue;
-      auto n = run.counters.find("N");
-      if (n == run.counters.end()) continue;
-      auto& sizes = Best[run.run_name.function_name];
-      sizes[static_cast<int>(n->second.value)] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      if (std::find(Order.begin(), Order.end(), run.run_name.function_name) == Order.end())
-        Order.push_back(run.run_name.function_name);
-    }
-  }
-  std::vector<std::string> Order;
-  std::map<std::string, std::map<int, std::pair<double, double>>> Best;  // operation -> N -> real, CPU ms
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -911,22 +880,9 @@ int main(int argc, char** argv) {
   LstRegister();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TDefGrowthReporter reporter;
+  growth_report::TGrowthReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (bool cpu : {false, true}) {
-    if (reporter.Order.empty()) break;
-    std::printf("\nbest of 3, %s ms (growth from the smallest to the largest N; target about 8x, under 100 ms)\n",
-                cpu ? "processor" : "clock");
-    for (const std::string& op : reporter.Order) {
-      const auto& sizes = reporter.Best[op];
-      const auto ms = [cpu](const std::pair<double, double>& t) { return cpu ? t.second : t.first; };
-      std::printf("%-34s", op.c_str());
-      for (const auto& [n, t] : sizes) std::printf(" %6d: %9.2f", n, ms(t));
-      if (sizes.size() >= 2 && ms(sizes.begin()->second) > 0)
-        std::printf("   growth %.1fx", ms(sizes.rbegin()->second) / ms(sizes.begin()->second));
-      std::printf("\n");
-    }
-  }
+  reporter.PrintSummary("target about 8x, under 100 ms");
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "ImgList.h"
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
 #include "RVErrors.h"
@@ -135,29 +136,33 @@ void TCustomRVData::AfterAddStyle(TCustomRVInfo* StyleInfo) {
   if (root && root != this) root->AfterAddStyle(StyleInfo);
 }
 
+TComponent* TCustomRVData::RVFImageListNeeded(Integer ImageListTag) {
+  TRVDataRootEvents* events = GetRootEvents();
+  return events ? events->RVFImageListNeeded(ImageListTag) : nullptr;
+}
+
 TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
   TCustomRVData* root = GetAbsoluteRootData();
   return root && root != this ? root->GetDocParameters(AllowCreate) : nullptr;
 }
 
-void TCustomRVData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+void TCustomRVData::InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                       Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                      TRVIntegerList*& PListStylesMapping) {
+                                      PRVIntegerList& PListStylesMapping) {
   if (TCustomRVData* parent = GetParentData()) {
     parent->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
     return;
   }
-  // The document at the top of the tree keeps the record of the read (maps are made by the
-  // reader through the pointers' owner, see RVFReadDataOf).
+  // The document at the top of the tree keeps the record of the read.
   if (!FRVFReadData) {
     FRVFReadData = std::make_unique<TRVFGlobalReadData>();
     TRVStyle* style = GetRVStyle();
     FRVFReadData->Units = style && State.Contains(rvstRVFUsesUnits) ? style->Units() : rvstuPixels;
   }
   ++FRVFReadData->RefCount;
-  PTextStylesMapping = FRVFReadData->RVFTextStylesMapping.get();
-  PParaStylesMapping = FRVFReadData->RVFParaStylesMapping.get();
-  PListStylesMapping = FRVFReadData->RVFListStylesMapping.get();
+  PTextStylesMapping = &FRVFReadData->RVFTextStylesMapping;
+  PParaStylesMapping = &FRVFReadData->RVFParaStylesMapping;
+  PListStylesMapping = &FRVFReadData->RVFListStylesMapping;
   PPixelsPerInch = &FRVFReadData->PixelsPerInch;
   PUnits = &FRVFReadData->Units;
 }
@@ -919,17 +924,13 @@ void TCustomRVData::AppendFrom(TCustomRVData* Source) {
 
 namespace {
 
-// Documents nest no deeper than the readers accept (RVFMaxNestingDepth). This walk stops at twice
-// that, as the marker list's own walks do, long before a chain built in code exhausts the stack.
-constexpr int kDrainedNestingLimit = 64;
-static_assert(kDrainedNestingLimit >= 2 * RVFMaxNestingDepth, "every document a reader builds is walked whole");
-
 // The notes and list markers in the documents of Item (a table's cells, at any depth) take their
 // places in the lists again, in document order, as Item itself did when it was added: Item came
 // from another document, which may have stood elsewhere in the document tree. A note's own
-// document numbers its items by itself: nothing in it changed its place there.
+// document numbers its items by itself: nothing in it changed its place there. Depth: how far
+// below the receiving document Item lies (RVMaxWalkedNesting bounds the walk).
 void RVPlaceListedItemsInside(TCustomRVItemInfo* Item, int Depth) {
-  if (Depth > kDrainedNestingLimit || !Item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(Item))
+  if (Depth >= RVMaxWalkedNesting || !Item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(Item))
     return;
   std::unique_ptr<TRVStoreSubRVData> store;
   for (TCustomRVData* sub = Item->GetSubRVData(store, rvdFirst, nullptr); sub;

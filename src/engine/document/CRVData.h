@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Persistent.h"
 #include "SysUtils.h"
@@ -53,6 +54,11 @@ struct TRVFGlobalReadData;
 enum TRVRTFErrorCode : int;
 enum TRVBreakStyle : int;
 
+// Where one style map of an RVF read lives. The reader that merges a style block makes the map
+// there, and every reader of the sub-documents read with it, handed the same place, maps through
+// it.
+using PRVIntegerList = std::unique_ptr<TRVIntegerList>*;
+
 // What the RVF writer reads of a document's background (layout's background object answers).
 class IRVBackgroundInfo {
  public:
@@ -77,7 +83,7 @@ extern void (*RVBeepHook)();
 // A choice among items (a search passes over the items it refuses).
 using TRVItemFilter = bool (*)(TCustomRVItemInfo* Item, void* Context);
 
-class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
+class TCustomRVData : public TPersistent, public IRVThumbnailOwner, public IRVFImageListSource, public IRVStyleAddListener {
   RV_DECLARE_CLASS(TCustomRVData)
  public:
   TCustomRVData();
@@ -138,6 +144,12 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   virtual TCustomRVData* GetRootData() { return this; }
   virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
   virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+  // The absolute root, or this document when it is in no tree (a sub-document on its own): where
+  // a pass over every document of the tree starts.
+  TCustomRVData* GetTreeRoot() {
+    TCustomRVData* root = GetAbsoluteRootData();
+    return root ? root : this;
+  }
   virtual TRVUnicodeString GetNoteText();
   virtual HPALETTE GetRVPalette();
   virtual tagLOGPALETTE* GetRVLogPalette();
@@ -153,7 +165,12 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
                           TRVUnicodeString& Text);
   virtual void ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                               TControl* Control) {}
-  virtual void AfterAddStyle(TCustomRVInfo* StyleInfo);
+  // A style added for this document's items (found or added by the document, or merged in by a
+  // read into it): the root's viewer hears of it.
+  void AfterAddStyle(TCustomRVInfo* StyleInfo) override;
+  // A list level read from RVF into this document finds the image list its tag names through
+  // the root's events, as bullets do.
+  TComponent* RVFImageListNeeded(Integer ImageListTag) override;
   virtual TColor GetColor() { return clNone; }
   virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
   virtual bool KeepTogether() { return false; }
@@ -161,10 +178,11 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   virtual TRVDocRotation GetRotation() { return rvrotNone; }
   virtual bool UseVerticalFonts() { return false; }
   virtual TRVDocObjectCollection* GetDocObjects() { return nullptr; }
-  // The shared style maps of an RVF read (the root keeps them; others ask their parent).
-  virtual void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+  // The shared style maps of an RVF read (the root keeps them; others ask their parent): the
+  // places of the maps, of the stream's units and of its resolution.
+  virtual void InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                  Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                 TRVIntegerList*& PListStylesMapping);
+                                 PRVIntegerList& PListStylesMapping);
   virtual void DoneStyleMappings(bool AsSubDoc);
   virtual void SetRVFUseUnits(bool Value);
   // The root's lists of sequences, markers and print fields (others ask their absolute parent).
@@ -541,7 +559,13 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   Integer GetFirstParaStyleNo() const;
   Integer GetOrAddTextStyle(TFontInfo* TextStyle);
   Integer GetOrAddParaStyle(TParaInfo* ParaStyle);
+  // Counts the styles in use over every document that uses the style sheet (the whole tree
+  // from the absolute root, open cell editors included, and the documents kept with the root
+  // that use the same sheet: headers, footers) and renumbers them all.
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  // The documents kept with the absolute root beside its tree (headers, footers: the root
+  // properties' extra documents), each once, without the root itself.
+  std::vector<TCustomRVData*> GetExtraDocumentsOfRoot();
   virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
   void DoMarkStylesInUse(TRVDeleteUnusedStylesData& Data);

@@ -32,9 +32,6 @@ namespace {
 // Nesting of documents inside items is bounded by what readers accept; a walk that climbs
 // further than this is a broken chain, not a deep document.
 constexpr int kMaxDepth = 10000;
-// A walk down into the documents of items recurses: it stops at twice the readers' nesting, as
-// the marker list's own walks do, long before a chain built in code exhausts the stack.
-constexpr int kDescentMaxDepth = 2 * RVFMaxNestingDepth;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -65,7 +62,7 @@ TCustomRVData* TCustomRVData::GetTopLevelChosenRVData() {
 namespace {
 bool ItemHolds(TCustomRVItemInfo* container, TCustomRVItemInfo* target, int depth) {
   if (container == target) return true;
-  if (depth > kDescentMaxDepth || !container->GetBoolValue(rvbpHasSubRVData)) return false;
+  if (depth >= RVMaxWalkedNesting || !container->GetBoolValue(rvbpHasSubRVData)) return false;
   std::unique_ptr<TRVStoreSubRVData> store;
   TCustomRVData* sub = container->GetSubRVData(store, rvdFirst, nullptr);
   while (sub) {
@@ -507,11 +504,35 @@ void TCustomRVData::DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data) {
   AfterDeleteStyles(Data);
 }
 
+std::vector<TCustomRVData*> TCustomRVData::GetExtraDocumentsOfRoot() {
+  std::vector<TCustomRVData*> docs;
+  TCustomRVData* root = GetTreeRoot();
+  TRVDataRootProperties* props = root->GetRootProperties();
+  TRVStringList* extra = props ? props->GetExtraDocuments() : nullptr;
+  if (!extra) return docs;
+  for (Integer i = 0; i < extra->Count(); ++i) {
+    auto* doc = dynamic_cast<TCustomRVData*>(extra->GetObject(i));
+    // One document may serve as several headers (the first page's and the others').
+    if (doc && doc != root && std::find(docs.begin(), docs.end(), doc) == docs.end()) docs.push_back(doc);
+  }
+  return docs;
+}
+
 void TCustomRVData::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles) {
+  // A part of the tree (a cell, a cell editor's document) uses the sheet with the rest of it: a
+  // style unused there may be used elsewhere, and what is renumbered must be renumbered
+  // everywhere.
+  if (TCustomRVData* root = GetTreeRoot(); root != this) {
+    root->DeleteUnusedStyles(TextStyles, ParaStyles, ListStyles);
+    return;
+  }
   TRVStyle* style = GetRVStyle();
   if (!style) return;
+  std::vector<TCustomRVData*> docs = {this};
+  for (TCustomRVData* doc : GetExtraDocumentsOfRoot())
+    if (doc->GetRVStyle() == style) docs.push_back(doc);
   TRVDeleteUnusedStylesData data(TextStyles, ParaStyles, ListStyles);
-  MarkStylesInUse(data);
+  for (TCustomRVData* doc : docs) doc->MarkStylesInUse(data);
   TFontInfos* fonts = style->TextStyles();
   TParaInfos* paras = style->ParaStyles();
   TRVListInfos* lists = style->ListStyles();
@@ -559,7 +580,7 @@ void TCustomRVData::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool Li
         },
         [&](Integer i, int) { lists->InfoItem(i)->SetBaseStyleNo(-1); });
   Integer oldDef = style->DefUnicodeStyle();
-  DeleteMarkedStyles(data);
+  for (TCustomRVData* doc : docs) doc->DeleteMarkedStyles(data);
   if (TextStyles) {
     TRVIntegerList* used = data.UsedTextStyles();
     style->SetDefUnicodeStyle(

@@ -122,3 +122,15 @@ extern bool RVFAssignNormalStyleTemplate;
 
 // The deepest nesting of documents read inside documents (cells in cells, notes, extra documents).
 constexpr Integer RVFMaxNestingDepth = 32;
+
+// How far every walk through the documents inside items goes, down into cells, notes and boxes
+// (recursively) or up through the documents that hold one: this many documents from where it
+// starts (a cell of a table in the root lies one below the root). Twice what a reader builds, so
+// that every document read is walked whole, and long before a chain built in code would exhaust
+// the stack. What lies further is out of every walk's reach, the same for all: a walk down does
+// not go into it, and a walk up that has not met the top by then takes its start for a document
+// that is in none. So the notes and list markers in documents nested deeper are never numbered:
+// a table whose cells would lie past the bound does not announce their items (as a table not yet
+// in a document waits for its outer table's announcement, which never reaches that deep), no
+// renumbering after an edit visits them, and a cell moved in a merge does not place them again.
+constexpr int RVMaxWalkedNesting = 2 * RVFMaxNestingDepth;

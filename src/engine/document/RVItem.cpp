@@ -75,7 +75,19 @@ void TRVDeleteUnusedStylesData::MarkUsed(TRVIntegerList* List, Integer index) {
 }
 
 void TRVDeleteUnusedStylesData::Init(TRVStyle* ARVStyle) {
-  if (FInitialized || !ARVStyle) return;
+  if (!ARVStyle || FConvertedToShifts) return;
+  if (FInitialized) {
+    // Every document that uses the sheet marks its styles; one that resolves its current style
+    // through the templates first may add a style after the lists were made: the lists take it
+    // in as a style of its kind, unused until marked.
+    auto grow = [](TCollection* styles, TRVIntegerList* used, bool cleaned) {
+      while (used->Count() < styles->Count()) used->Add(cleaned ? 0 : 1);
+    };
+    grow(ARVStyle->TextStyles(), FUsedTextStyles.get(), FTextStyles);
+    grow(ARVStyle->ParaStyles(), FUsedParaStyles.get(), FParaStyles);
+    grow(ARVStyle->ListStyles(), FUsedListStyles.get(), FListStyles);
+    return;
+  }
   auto make = [](TCollection* styles, bool cleaned) {
     return std::unique_ptr<TRVIntegerList>(TRVIntegerList::CreateEx(styles->Count(), cleaned ? 0 : 1));
   };

@@ -159,6 +159,7 @@ class TRVDeleteUnusedStylesData : public TObject {
  public:
   TRVDeleteUnusedStylesData(bool ATextStyles, bool AParaStyles, bool AListStyles);
   ~TRVDeleteUnusedStylesData() override;
+  // Makes the lists (once); called again before the shifts, takes in the styles added since.
   void Init(TRVStyle* ARVStyle);
   void ConvertFlagsToShifts(TRVStyle* ARVStyle);
   TRVIntegerList* UsedTextStyles() const { return FUsedTextStyles.get(); }
@@ -301,6 +302,11 @@ class TCustomRVItemInfo : public TPersistent {
                              TCustomRVData* ARVData) {}
   virtual void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
                          bool HiddenParent) {}
+  // The selected part of a partially selected item in DocX, as SaveRTFSelection in RTF.
+  virtual void SaveOOXMLSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                  TRVDocXSavingData* SavingData, bool HiddenParent) {
+    SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+  }
   virtual void SaveOOXMLBeforeRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                   TRVDocXSavingData* SavingData, bool HiddenParent) {}
   virtual void SaveOOXMLAfterRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,

@@ -27,6 +27,7 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVLabelItemInfo, TRVRectItemInfo, TCustomRVDa
 
 Integer (*RVDrawItemBaselineHook)(TRVDrawLineInfo* dli) = nullptr;
 void (*RVPrintPageNumbersHook)(TCustomRVData* RVData, Integer PageNo, Integer& DispPageNo, Integer& PageCount) = nullptr;
+TRVDrawLineInfo* (*RVDrawItemOfDataHook)(TCustomRVData* RVData, Integer DrawItemNo) = nullptr;
 
 namespace {
 struct TLabelUnitInit {
@@ -652,7 +653,8 @@ void TRVLabelItemInfo::Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, 
   if (data->GetFlags().Contains(rvflCanUseCustomPPI)) state.Include(rvidsCanUseCustomPPI);
   Integer dispPageNo = PageNo, pageCount = 0;
   if (RVPrintPageNumbersHook) RVPrintPageNumbersHook(data, PageNo, dispPageNo, pageCount);
-  TRVUnicodeString text = GetTextForPrinting(data, nullptr, dispPageNo, pageCount);
+  TRVDrawLineInfo* dli = RVDrawItemOfDataHook ? RVDrawItemOfDataHook(data, DItemNo) : nullptr;
+  TRVUnicodeString text = GetTextForPrinting(data, dli, dispPageNo, pageCount);
   PaintLabelText(area, Canvas, &sad, bh, bw, text, false, nullptr, state, ColorMode);
 }
 

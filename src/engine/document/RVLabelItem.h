@@ -196,3 +196,7 @@ extern Integer (*RVDrawItemBaselineHook)(TRVDrawLineInfo* dli);
 // Printing belongs to layout: the displayed number of the page being printed and the page
 // count of the printing job (the page number itself and 0 until layout installs it).
 extern void (*RVPrintPageNumbersHook)(TCustomRVData* RVData, Integer PageNo, Integer& DispPageNo, Integer& PageCount);
+// Draw items belong to layout: draw item DrawItemNo of a formatted document (nullptr for another
+// document, a number out of range, or until layout installs it). A label printed through a draw
+// item that carries its own text (a footnote numbered on its page) is asked with it.
+extern TRVDrawLineInfo* (*RVDrawItemOfDataHook)(TCustomRVData* RVData, Integer DrawItemNo);

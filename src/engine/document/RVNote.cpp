@@ -23,6 +23,8 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVNoteReferenceItemInfo, TRVLabelItemInfo, TC
 TRVAnsiString (*RVNoteDocumentRTFHook)(TCustomRVData* Document, Integer DocType, TRVRTFSavingData* SavingData) = nullptr;
 TRVUnicodeString (*RVNoteDocumentTextHook)(TCustomRVData* Document, TRVTextSavingData* SavingData) = nullptr;
 bool (*RVTextSavingTextOnlyHook)(TRVTextSavingData* SavingData) = nullptr;
+Integer (*RVFootnoteNumberOnPageHook)(TRVDrawLineInfo* DrawItem) = nullptr;
+TRVFootnoteItemInfo* (*RVPrintedFootnoteOfDataHook)(TCustomRVData* RVData, Integer& NumberOnPage) = nullptr;
 
 namespace {
 struct TNoteUnitInit {
@@ -74,9 +76,9 @@ TRVUnicodeString TRVNoteData::GetNoteTextForPrinting() {
   return FNoteTextForPrinting.empty() ? GetNoteText() : FNoteTextForPrinting;
 }
 
-void TRVNoteData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+void TRVNoteData::InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                     Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                    TRVIntegerList*& PListStylesMapping) {
+                                    PRVIntegerList& PListStylesMapping) {
   if (TCustomRVData* holder = Holder())
     holder->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
   else
@@ -474,6 +476,19 @@ TRVUnicodeString TRVFootnoteItemInfo::GetPrintMeasureText(TCustomRVData* ARVData
   return Text();
 }
 
+TRVUnicodeString TRVFootnoteItemInfo::GetNumberOnPageText(Integer N) {
+  TRVSeqList* list = ParentRVData() ? ParentRVData()->GetSeqList(false) : nullptr;
+  return GetDisplayString(list, N);
+}
+
+TRVUnicodeString TRVFootnoteItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* DrawItem,
+                                                         Integer DispPageNo, Integer PageCount) {
+  TRVStyle* style = HolderStyle();
+  const Integer n = DrawItem && RVFootnoteNumberOnPageHook ? RVFootnoteNumberOnPageHook(DrawItem) : 0;
+  if (style && style->FootnotePageReset() && n > 0) return GetNumberOnPageText(n);
+  return TRVFootOrEndnoteItemInfo::GetTextForPrinting(ARVData, DrawItem, DispPageNo, PageCount);
+}
+
 void TRVFootnoteItemInfo::CalcDisplayString(TRVSeqList* List) {
   if (SRVCounter < 0) {
     TRVFootOrEndnoteItemInfo::CalcDisplayString(List);
@@ -534,7 +549,7 @@ TRVNoteReferenceItemInfo::TRVNoteReferenceItemInfo(TCustomRVData* RVData, Intege
 
 TCustomRVNoteItemInfo* TRVNoteReferenceItemInfo::GetOwnerNote() const {
   TCustomRVData* data = ParentRVData();
-  for (int depth = 0; data && depth < 64; ++depth) {
+  for (int depth = 0; data && depth < RVMaxWalkedNesting; ++depth) {
     if (auto* sub = dynamic_cast<TRVSubData*>(data)) return dynamic_cast<TCustomRVNoteItemInfo*>(sub->Owner());
     data = data->GetAbsoluteParentData();
   }
@@ -559,6 +574,18 @@ bool TRVNoteReferenceItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVSty
     return style && style->FootnotePageReset() && dynamic_cast<TRVFootnoteItemInfo*>(owner);
   }
   return TRVLabelItemInfo::GetBoolValueEx(Prop, RVStyle);
+}
+
+TRVUnicodeString TRVNoteReferenceItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* DrawItem,
+                                                              Integer DispPageNo, Integer PageCount) {
+  TRVStyle* style = RVStyle();
+  Integer n = 0;
+  TRVFootnoteItemInfo* printed =
+      style && style->FootnotePageReset() && RVPrintedFootnoteOfDataHook && ARVData
+          ? RVPrintedFootnoteOfDataHook(ARVData, n)
+          : nullptr;
+  if (printed && n > 0) return printed->GetNumberOnPageText(n);
+  return ParentRVData() ? ParentRVData()->GetNoteText() : Text();
 }
 
 TRVUnicodeString TRVNoteReferenceItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo,

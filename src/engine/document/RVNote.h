@@ -14,6 +14,7 @@
 #include "RVUndoInfo.h"
 
 class TCustomRVNoteItemInfo;
+class TRVFootnoteItemInfo;
 class TRVMemoryStream;
 
 // The kind of document an RTF writer is writing, passed to every item's RTF operation.
@@ -26,6 +27,12 @@ extern TRVAnsiString (*RVNoteDocumentRTFHook)(TCustomRVData* Document, Integer D
 extern TRVUnicodeString (*RVNoteDocumentTextHook)(TCustomRVData* Document, TRVTextSavingData* SavingData);
 // Whether the text saving data asks for text only (notes then give nothing); false when unset.
 extern bool (*RVTextSavingTextOnlyHook)(TRVTextSavingData* SavingData);
+// Footnotes numbered on every printed page get their numbers from the pagination, which the
+// printing code installs: the number on its page of the footnote whose reference a print draw
+// item shows (0 when the draw item carries none), and the footnote whose printed document holds
+// RVData, at any depth, with its number on its page (nullptr when RVData lies in none).
+extern Integer (*RVFootnoteNumberOnPageHook)(TRVDrawLineInfo* DrawItem);
+extern TRVFootnoteItemInfo* (*RVPrintedFootnoteOfDataHook)(TCustomRVData* RVData, Integer& NumberOnPage);
 
 // The sub-document of a note, sidenote or text box.
 class TRVNoteData : public TRVSubData {
@@ -41,9 +48,9 @@ class TRVNoteData : public TRVSubData {
   TRVUnicodeString GetNoteText() override;
   TRVUnicodeString GetNoteTextForPrinting();
   // RVF read into a note maps its styles as the text around the note does.
-  void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+  void InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                          Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                         TRVIntegerList*& PListStylesMapping) override;
+                         PRVIntegerList& PListStylesMapping) override;
   void DoneStyleMappings(bool AsSubDoc) override;
   void SetRVFUseUnits(bool Value) override;
 
@@ -199,6 +206,11 @@ class TRVFootnoteItemInfo : public TRVFootOrEndnoteItemInfo {
   TRVAnsiString GetRTFNoteStart() override { return "{}"; }
   TRVAnsiString GetHTMLAnchorName() override;
   TRVUnicodeString GetPrintMeasureText(TCustomRVData* ARVData) override;
+  // With numbers restarting on every page, the number on the page where DrawItem prints it.
+  TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* DrawItem, Integer DispPageNo,
+                                      Integer PageCount) override;
+  // The text of number N of this footnote on its page.
+  TRVUnicodeString GetNumberOnPageText(Integer N);
   void CalcDisplayString(TRVSeqList* List) override;
   bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
   TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
@@ -233,6 +245,9 @@ class TRVNoteReferenceItemInfo : public TRVLabelItemInfo {
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
                         TRVDocWidthChangeStates State) override;
   bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
+  // Inside a printed footnote numbered on its page, that number; otherwise the note's number.
+  TRVUnicodeString GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* DrawItem, Integer DispPageNo,
+                                      Integer PageCount) override;
   TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
                           TRVTextSavingData* SavingData) override;
   void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo, const TRVUnicodeString& Name,

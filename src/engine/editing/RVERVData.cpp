@@ -176,6 +176,10 @@ void TRVEditRVData::BeginRedoSequence(TRVUndoType UndoType, const TRVUnicodeStri
   BeginListItem(RedoList.get(), udRedo, UndoType, Caption);
 }
 
+void TRVEditRVData::AddModifyItemUndo(std::unique_ptr<TRVUndoItemNoInfo> Info) {
+  if (TRVUndoList* list = GetUndoList()) list->AddInfo(std::move(Info));
+}
+
 void TRVEditRVData::EndUndoSequence() {
   if (UndoList) UndoList->EndItem();
 }

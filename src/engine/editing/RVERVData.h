@@ -172,7 +172,7 @@ inline bool RVIsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && I
 // layout of the whole root (numbers that reach into other documents) changes what they all show.
 void RVInvalidateWithCellEditors(TCustomRVFormattedData& Root);
 
-class TRVEditRVData : public RUrozEzadRVData {
+class TRVEditRVData : public RUrozEzadRVData, public IRVEditingData {
   RV_DECLARE_CLASS(TRVEditRVData)
  public:
   explicit TRVEditRVData(TRVScroller* AVazeVeda);
@@ -554,18 +554,24 @@ class TRVEditRVData : public RUrozEzadRVData {
   // ---- style templates in editing (RVERVDataTemplates.cpp)
   // Replaces the style sheet's templates inside the open step (the editor's rvutStyleTemplate):
   // every text and paragraph style bound to a template is derived again from the new ones,
-  // styles that became equal are merged and the items renumbered, in the extra documents that
-  // share the style sheet (headers, footers) first, then in this document; afterwards the editor
-  // reports its current styles. Without UseStyleTemplates only a beep.
+  // styles that became equal are merged and the items renumbered, for the style sheets of the
+  // extra documents that take their templates from this one (headers, footers) first, then for
+  // this one; each sheet once, with every document that uses it (the whole tree from the root,
+  // open cell editors included, and the extra documents that share the sheet). Afterwards the
+  // editor reports its current styles. Without UseStyleTemplates only a beep.
   void ChangeStyleTemplates(TRVStyleTemplateCollection* NewStyleTemplates);
   // The paragraph (text) styles of SubDoc's style sheet bound to templates, derived again from
   // NewStyleTemplates with their own deviations kept; a kind that no longer fits unbinds them,
-  // a template that is gone gives "Normal". Merged styles renumber SubDoc's items, recorded in
-  // List. True when styles were merged.
+  // a template that is gone gives "Normal". Merged styles renumber the items of every document
+  // of the sheet (DocumentsOfStyleSheet), recorded in List. True when styles were merged.
   bool ApplyChangedStyleTemplatesToParagraphs(TRVStyleTemplateCollection* NewStyleTemplates, TCustomRVData* SubDoc,
                                               TRVUndoList* List);
   bool ApplyChangedStyleTemplatesToText(TRVStyleTemplateCollection* NewStyleTemplates, TCustomRVData* SubDoc,
                                         TRVUndoList* List);
+  // SubDoc and, when it is a whole document (the root of its tree), the root of this tree and
+  // the extra documents kept with it that use SubDoc's style sheet: what a renumbering of that
+  // sheet's styles must reach, each document once.
+  std::vector<TCustomRVData*> DocumentsOfStyleSheet(TCustomRVData* SubDoc);
   // Removes the styles equal to another (a Standard style is never removed in favour of
   // another); Map translates old indices to new ones. True when anything was merged.
   static bool MergeDuplicateStyles(TCustomRVInfos* Styles, TRVIntegerList& Map);
@@ -766,8 +772,15 @@ class TRVEditRVData : public RUrozEzadRVData {
   // Ends every edit: the resizer and selection handles follow the new layout, the up/down x is
   // forgotten, the editor becomes modified, the current tag goes, the editor's DoChange runs
   // (which clears the redo list when ClearRedo).
-  void Change() { ChangeEx(true); }
+  void Change() override { ChangeEx(true); }
   void ChangeEx(bool ClearRedo);
+
+  // ---- what items ask of the document that holds them while it is edited: a note whose
+  // document is replaced records the former content in the step that is open (the redo list
+  // while a replay runs), so that undo and redo give it back.
+  bool HasUndoList() override { return GetUndoList() != nullptr; }
+  void AddModifyItemUndo(std::unique_ptr<TRVUndoItemNoInfo> Info) override;
+  void BeginModifyItemUndoSequence() override { BeginUndoSequence(rvutModifyItem, true); }
   // An empty document with a style sheet gets one empty paragraph in the current styles,
   // formatted, with the caret in it.
   void PrepareForEdit();

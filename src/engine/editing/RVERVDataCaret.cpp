@@ -7,6 +7,7 @@
 #include "RVErrors.h"
 #include "RVERVData.h"
 #include "RVFontInfo.h"
+#include "RVFormattingState.h"
 #include "RVItem.h"
 #include "RVScroll.h"
 #include "RVStyle.h"
@@ -77,6 +78,8 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
     return used++;
   };
   const Integer caret = CaretDrawItemNo;
+  // A line of many runs (a paragraph that does not wrap) asks each run's paragraph in turn.
+  TRVDisplayedParaWalks walks;
   for (Integer no = first; no <= last; ++no) {
     const TRVDrawLineInfo* d = DrawItems[no];
     const bool isText = GetItemStyle(d->ItemNo) >= 0;
@@ -92,7 +95,7 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
     }
     if (isText && d->TextLength > 0) {
       std::vector<Integer> positions;
-      GetDrawItemCaretPositions(no, positions);
+      GetDrawItemCaretPositions(no, positions, &walks);
       const TRVUnicodeString text = DrawItems.GetString(no, Items());
       const Integer count = static_cast<Integer>(positions.size()) - 1;
       const Integer textLeft = d->Left + d->GetSpaceAtLeft();

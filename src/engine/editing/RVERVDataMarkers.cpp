@@ -17,11 +17,6 @@
 
 namespace {
 
-// Documents inside items nest no deeper than readers accept (RVFMaxNestingDepth): the walk down
-// stops at twice that, as the marker list's own walks do, long before a chain built in code
-// exhausts the stack.
-constexpr int kItemWalkMaxDepth = 2 * RVFMaxNestingDepth;
-
 // Calls Visit for every item of items First..Last of Data and of the documents inside them (table
 // cells, notes, boxes, at any depth), in document order: a table put in or taken out with notes
 // or list markers in its cells renumbers those after it as its own paragraph's would. A cell that
@@ -31,7 +26,7 @@ void VisitItemsAndInside(TCustomRVData& Data, Integer First, Integer Last, TVisi
   for (Integer i = First; i <= Last; ++i) {
     TCustomRVItemInfo* item = Data.GetItem(i);
     Visit(item);
-    if (Depth >= kItemWalkMaxDepth || !item->GetBoolValue(rvbpHasSubRVData)) continue;
+    if (Depth >= RVMaxWalkedNesting || !item->GetBoolValue(rvbpHasSubRVData)) continue;
     std::unique_ptr<TRVStoreSubRVData> store;
     for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
          sub = item->GetSubRVData(store, rvdNext, sub)) {

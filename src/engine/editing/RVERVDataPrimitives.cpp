@@ -454,17 +454,20 @@ void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
   CheckItemNo(*this, ItemNo);
   TCustomRVItemInfo* item = GetItem(ItemNo);
   if (item->SameAsPrev() || item->BR() == BR || item->GetBoolValue(rvbpFullWidth)) return;
-  const Integer w0 = CalculateMinItemWidthPlusEx(ItemNo);
+  // The lines after the item in its paragraph change their paragraph with it (the first line's
+  // indent and a list's marker indent): the replay formats them too, and what they need counts
+  // with the item's own line (a line that held the document's width under a list's indent may
+  // no longer hold it).
+  const Integer last = GetDisplayedParaEndItemNo(ItemNo);
+  const Integer w0 = CalculateParaSectionsMinWidthDef(ItemNo, last);
   if (TRVUndoList* list = GetUndoList()) {
     auto info = ItemRecord<TRVUndoBRInfo>(ItemNo);
     info->WasBR = item->BR();
-    // The lines after the item in its paragraph change their paragraph with it (the first line's
-    // indent and a list's marker indent): the replay formats them too.
-    info->LastAffectedItemNo = GetDisplayedParaEndItemNo(ItemNo);
+    info->LastAffectedItemNo = last;
     list->AddInfo(std::move(info));
   }
   SetItemOption(item, rvioBR, BR);
-  FullReformat = RVWidthChangeNeedsFullFormat(w0, CalculateMinItemWidthPlusEx(ItemNo), DocumentWidth);
+  FullReformat = RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionsMinWidthDef(ItemNo, last), DocumentWidth);
 }
 
 void TRVEditRVData::Do_PageBreak(Integer ItemNo, bool PageBreak) {

@@ -2,6 +2,9 @@
 // bound text and paragraph style again, merges the styles that became equal and renumbers the
 // items of each document that shares the style sheet, all recorded in the open undo step. The
 // document-wide renumbering of styles keeps the current styles valid.
+#include <algorithm>
+#include <vector>
+
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVERVData.h"
@@ -36,22 +39,26 @@ void TRVEditRVData::ChangeStyleTemplates(TRVStyleTemplateCollection* NewStyleTem
     return;
   }
   TRVUndoList* list = GetUndoList();
+  // Each style sheet is derived again once, and every document that uses it is renumbered
+  // with it (DocumentsOfStyleSheet).
+  std::vector<TRVStyle*> derived;
   auto update = [&](TCustomRVData* Doc) {
+    TRVStyle* sheet = Doc->GetRVStyle();
+    if (std::find(derived.begin(), derived.end(), sheet) != derived.end()) return;
+    derived.push_back(sheet);
     Do_RememberStyles(Doc, list);
     ApplyChangedStyleTemplatesToParagraphs(NewStyleTemplates, Doc, list);
     ApplyChangedStyleTemplatesToText(NewStyleTemplates, Doc, list);
   };
   // Headers, footers and other documents kept with the root whose style sheet takes its
-  // templates from this one follow the new templates in the same step.
-  if (GetAbsoluteRootData() == this)
-    if (TRVStringList* extra = props->GetExtraDocuments())
-      for (Integer i = 0; i < extra->Count(); ++i) {
-        auto* doc = dynamic_cast<TCustomRVData*>(extra->GetObject(i));
-        if (!doc || doc == this) continue;
-        TRVStyle* docStyle = doc->GetRVStyle();
-        if (docStyle && docStyle != style && docStyle->MainRVStyle() == style) update(doc);
-      }
-  update(this);
+  // templates from this one follow the new templates in the same step; those that use this
+  // style sheet itself are renumbered with the root.
+  TCustomRVData* root = GetTreeRoot();
+  for (TCustomRVData* doc : GetExtraDocumentsOfRoot()) {
+    TRVStyle* docStyle = doc->GetRVStyle();
+    if (docStyle && docStyle != style && docStyle->MainRVStyle() == style) update(doc);
+  }
+  update(root);
   Do_ChangeStyleTemplates(NewStyleTemplates);
   CallStyleChangeEvents();
 }
@@ -78,7 +85,7 @@ bool TRVEditRVData::ApplyChangedStyleTemplatesToParagraphs(TRVStyleTemplateColle
   }
   TRVIntegerList map;
   if (!MergeDuplicateStyles(paras, map)) return false;
-  Do_ChangeAllParas(&map, SubDoc, nullptr, List);
+  for (TCustomRVData* doc : DocumentsOfStyleSheet(SubDoc)) Do_ChangeAllParas(&map, doc, nullptr, List);
   return true;
 }
 
@@ -121,8 +128,21 @@ bool TRVEditRVData::ApplyChangedStyleTemplatesToText(TRVStyleTemplateCollection*
   TRVIntegerList paraMap;
   FillIdentity(paraMap, paras->Count());
   for (Integer i = 0; i < paras->Count(); ++i) paras->GetItem(i)->FixReferencesAfterMerge(&paraMap, &map);
-  Do_ChangeAllTextStyles(&map, SubDoc, nullptr, List);
+  for (TCustomRVData* doc : DocumentsOfStyleSheet(SubDoc)) Do_ChangeAllTextStyles(&map, doc, nullptr, List);
   return true;
+}
+
+std::vector<TCustomRVData*> TRVEditRVData::DocumentsOfStyleSheet(TCustomRVData* SubDoc) {
+  std::vector<TCustomRVData*> docs = {SubDoc};
+  // A part of a tree is renumbered by its root's walk: only a whole document brings others.
+  if (SubDoc->GetTreeRoot() != SubDoc) return docs;
+  TRVStyle* sheet = SubDoc->GetRVStyle();
+  TCustomRVData* root = GetTreeRoot();
+  std::vector<TCustomRVData*> candidates = GetExtraDocumentsOfRoot();
+  candidates.insert(candidates.begin(), root);
+  for (TCustomRVData* doc : candidates)
+    if (doc != SubDoc && doc->GetRVStyle() == sheet) docs.push_back(doc);
+  return docs;
 }
 
 bool TRVEditRVData::MergeDuplicateStyles(TCustomRVInfos* Styles, TRVIntegerList& Map) {

@@ -36,6 +36,8 @@ TCustomVazeVeda* ViewerOf(TRVScroller* Control) { return dynamic_cast<TCustomVaz
 // Typing
 
 void TRVEditRVData::KeyPress(Char Key) {
+  // Half a surrogate pair is no character: alone in the text it could not be shown or saved.
+  if (RVIsHighSurrogate(Key) || RVIsLowSurrogate(Key)) return;
   if (!GetRVStyle() || PointerState().PartialSelectedItem || !CanDelete()) {
     Beep();
     return;
@@ -110,7 +112,11 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   // the change is recorded with the character, so that undo gives the line back as it was.
   const bool restyle = oldText.empty() && item->ParaNo != FCurParaStyleNo &&
                        FCurParaStyleNo >= 0 && FCurParaStyleNo < GetRVStyle()->ParaStyles()->Count();
-  if (Text.size() > 1 || restyle) {
+  // One character, a surrogate pair too, joins the typing step and goes back whole on undo; more
+  // text is a step of its own.
+  const bool oneChar =
+      Text.size() == 1 || (Text.size() == 2 && RVIsHighSurrogate(Text[0]) && RVIsLowSurrogate(Text[1]));
+  if (!oneChar || restyle) {
     plainInsertion = false;
     BeginUndoSequence(rvutMiscTyping, true);
     if (restyle) {
@@ -142,7 +148,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
       LaterSetBackLiveSpellingTo(itemNo, 0, true);
     } else {
       UndoDest = udUndo;
-      if (UndoList) UndoList->AddTyping(itemNo, std::min(length + 1, p));
+      if (UndoList) UndoList->AddTyping(itemNo, std::min(length + 1, p), Integer(Text.size()));
       if (TCustomVazeVeda* viewer = ViewerOf(FVazeVeda))
         viewer->AdjustLiveSpellingOnKeyPress(GetSourceRVData(), itemNo, p, Text[0]);
       ItemAction(rviaTextModifying, item, this, newText);

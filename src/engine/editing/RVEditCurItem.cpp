@@ -29,6 +29,34 @@ T* CheckedItem(TCustomRVData* Data, Integer ItemNo) {
   return static_cast<T*>(Data->CheckItemClass(ItemNo, T::StaticClass()));
 }
 
+// A bullet or hotspot whose image changes keeps everything else it had (its image list, border,
+// spacing, colours and alignment, hint and alternative text, hidden state and protection): only
+// the image indexes, the name and the tag are the caller's. A hotspot stays a hotspot.
+std::unique_ptr<TRVBulletItemInfo> BulletWithNewImage(TCustomRVData* Data, TRVBulletItemInfo* Old) {
+  std::unique_ptr<TRVBulletItemInfo> item(static_cast<TRVBulletItemInfo*>(Old->ClassType()->Create(Data)));
+  item->Assign(Old);
+  item->Alt = Old->Alt;  // not carried by Assign, which copies items across documents
+  return item;
+}
+
+// Replaces the bullet at ItemNo by Item as one modify-item step, laying its paragraph out again
+// when the item's size changes.
+void ModifyBullet(TRVEditRVData* Data, Integer ItemNo, const TRVUnicodeString& AName,
+                  std::unique_ptr<TRVBulletItemInfo> Item, const TRVTag& ATag) {
+  auto* old = static_cast<TRVBulletItemInfo*>(Data->GetItem(ItemNo));
+  TRVStyle* style = Data->GetRVStyle();
+  const Integer ppi = Data->GetPixelsPerInch();
+  const bool resize = Item->GetWidth(style, ppi) != old->GetWidth(style, ppi) ||
+                      Item->GetHeight(style, ppi) != old->GetHeight(style, ppi);
+  Item->SetTag(RVCopyTag(ATag));
+  Data->BeginUndoSequence(rvutModifyItem, true);
+  Integer modifyData = 0;
+  if (resize) Data->BeginItemModify(ItemNo, modifyData);
+  Data->Do_ModifyItem(ItemNo, AName, std::move(Item));
+  if (resize) Data->EndItemModify(ItemNo, modifyData);
+  Data->Change();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -156,15 +184,22 @@ bool TCustomVazeVedaEdit::GetCurrentItemExtraStrPropertyEx(Integer Prop, TRVUnic
 void TCustomVazeVedaEdit::SetBreakInfoEd(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor,
                                          const TRVTag& ATag) {
   TRVEditRVData* d = EditData();
-  CheckedItem<TRVBreakItemInfo>(d, ItemNo);
+  auto* old = CheckedItem<TRVBreakItemInfo>(d, ItemNo);
   if (!BeforeChange(false)) return;
+  // The break keeps its hint, hidden state and protection; a new width or style changes the
+  // height of its line.
+  const bool resize = AWidth != old->LineWidth || AStyle != old->Style;
   d->BeginUndoSequence(rvutModifyItem, true);
+  Integer modifyData = 0;
+  if (resize) d->BeginItemModify(ItemNo, modifyData);
   auto item = std::make_unique<TRVBreakItemInfo>(d);
+  item->Assign(old);
   item->LineWidth = AWidth;
   item->Style = AStyle;
   item->Color = AColor;
   item->SetTag(RVCopyTag(ATag));
   d->Do_ModifyItem(ItemNo, TRVUnicodeString(), std::move(item));
+  if (resize) d->EndItemModify(ItemNo, modifyData);
   d->Change();
   Invalidate();
 }
@@ -174,11 +209,9 @@ void TCustomVazeVedaEdit::SetBulletInfoEd(Integer ItemNo, const TRVUnicodeString
   TRVEditRVData* d = EditData();
   auto* old = CheckedItem<TRVBulletItemInfo>(d, ItemNo);
   if (!BeforeChange(false)) return;
-  d->BeginUndoSequence(rvutModifyItem, true);
-  auto item = std::make_unique<TRVBulletItemInfo>(d, AImageIndex, old->ImageList, old->VAlign);
-  item->SetTag(RVCopyTag(ATag));
-  d->Do_ModifyItem(ItemNo, AName, std::move(item));
-  d->Change();
+  std::unique_ptr<TRVBulletItemInfo> item = BulletWithNewImage(d, old);
+  item->ImageIndex = AImageIndex;
+  ModifyBullet(d, ItemNo, AName, std::move(item), ATag);
   Invalidate();
 }
 
@@ -187,11 +220,10 @@ void TCustomVazeVedaEdit::SetHotspotInfoEd(Integer ItemNo, const TRVUnicodeStrin
   TRVEditRVData* d = EditData();
   auto* old = CheckedItem<TRVHotspotItemInfo>(d, ItemNo);
   if (!BeforeChange(false)) return;
-  d->BeginUndoSequence(rvutModifyItem, true);
-  auto item = std::make_unique<TRVHotspotItemInfo>(d, AImageIndex, AHotImageIndex, old->ImageList, old->VAlign);
-  item->SetTag(RVCopyTag(ATag));
-  d->Do_ModifyItem(ItemNo, AName, std::move(item));
-  d->Change();
+  std::unique_ptr<TRVBulletItemInfo> item = BulletWithNewImage(d, old);
+  item->ImageIndex = AImageIndex;
+  static_cast<TRVHotspotItemInfo*>(item.get())->HotImageIndex = AHotImageIndex;
+  ModifyBullet(d, ItemNo, AName, std::move(item), ATag);
   Invalidate();
 }
 
@@ -242,7 +274,7 @@ void TCustomVazeVedaEdit::SetControlInfoEd(Integer ItemNo, const TRVUnicodeStrin
   try {
     d->Do_ChangeText(ItemNo, AName);
     d->Do_ChangeVAlign(ItemNo, AVAlign);
-    SetItemTagEd(ItemNo, ATag);
+    ChangeItemTag(ItemNo, ATag);
   } catch (...) {
     d->SetUndoGroupMode(false);
     throw;
@@ -253,6 +285,18 @@ void TCustomVazeVedaEdit::SetControlInfoEd(Integer ItemNo, const TRVUnicodeStrin
 }
 
 void TCustomVazeVedaEdit::SetItemTagEd(Integer ItemNo, const TRVTag& ATag) {
+  // A read-only editor or a vetoing OnChanging keeps the tag: a step recorded there could not
+  // even be undone.
+  if (EditData()->GetItemTag(ItemNo) == ATag || !BeforeChange(false)) return;
+  ChangeItemTag(ItemNo, ATag);
+}
+
+void TCustomVazeVedaEdit::SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign) {
+  if (CheckedItem<TRVRectItemInfo>(EditData(), ItemNo)->VAlign == AVAlign || !BeforeChange(false)) return;
+  ChangeItemVAlign(ItemNo, AVAlign);
+}
+
+void TCustomVazeVedaEdit::ChangeItemTag(Integer ItemNo, const TRVTag& ATag) {
   TRVEditRVData* d = EditData();
   if (d->GetItemTag(ItemNo) == ATag) return;
   d->BeginUndoSequence(rvutTag, true);
@@ -260,7 +304,7 @@ void TCustomVazeVedaEdit::SetItemTagEd(Integer ItemNo, const TRVTag& ATag) {
   d->Change();
 }
 
-void TCustomVazeVedaEdit::SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign) {
+void TCustomVazeVedaEdit::ChangeItemVAlign(Integer ItemNo, TRVVAlign AVAlign) {
   TRVEditRVData* d = EditData();
   auto* item = CheckedItem<TRVRectItemInfo>(d, ItemNo);
   if (item->VAlign == AVAlign) return;
@@ -309,13 +353,13 @@ void TCustomVazeVedaEdit::SetCurrentControlInfo(const TRVUnicodeString& AName, T
 void TCustomVazeVedaEdit::SetCurrentTag(const TRVTag& ATag) {
   if (InCell(this, [&](TCustomVazeVedaEdit* c) { c->SetCurrentTag(ATag); })) return;
   if (!BeforeChange(false)) return;
-  SetItemTagEd(GetCurItemNo(), ATag);
+  ChangeItemTag(GetCurItemNo(), ATag);
 }
 
 void TCustomVazeVedaEdit::SetCurrentItemVAlign(TRVVAlign AVAlign) {
   if (InCell(this, [&](TCustomVazeVedaEdit* c) { c->SetCurrentItemVAlign(AVAlign); })) return;
   if (!BeforeChange(false)) return;
-  SetItemVAlignEd(GetCurItemNo(), AVAlign);
+  ChangeItemVAlign(GetCurItemNo(), AVAlign);
 }
 
 // ---------------------------------------------------------------------------------------------

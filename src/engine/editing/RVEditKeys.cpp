@@ -9,6 +9,7 @@
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 #include "RVTabItem.h"
+#include "RVUni.h"
 #include "WinUser.h"
 
 namespace {
@@ -260,6 +261,12 @@ void TCustomVazeVedaEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TCustomVazeVedaEdit::KeyPress(Char& Key) {
   TRVEditRVData* data = EditData();
   if (data->State.Contains(rvstIgnoreNextChar)) return;
+  // A character beyond the basic plane may come as two messages, one per half of its surrogate
+  // pair: the high half waits for the low one, and the pair is typed as one character. A half
+  // that makes no pair (a low half alone, a high half followed by anything else) is dropped: it
+  // is no character, and alone in the text it could be neither shown nor saved.
+  const Char pendingHigh = FPendingHighSurrogate;
+  FPendingHighSurrogate = 0;
   Int64& altCode = data->RootEditProperties()->AltCode;
   if (altCode > 0 && !FEditorOptions.Contains(rvoAlt0CodesUseKeyboardCodepage)) {
     const uint32_t code = RVMapAlt0Code(static_cast<uint32_t>(altCode));
@@ -270,6 +277,12 @@ void TCustomVazeVedaEdit::KeyPress(Char& Key) {
     return;
   }
   if (altCode == 0) altCode = -1;
+  if (RVIsHighSurrogate(Key)) {
+    FPendingHighSurrogate = Key;
+    return;
+  }
+  if (RVIsLowSurrogate(Key) && !pendingHigh) return;
+  const Char pairHigh = RVIsLowSurrogate(Key) ? pendingHigh : Char(0);
   if (Key != 0 && (Key < 32 || Key == 127) && Key != 9) {
     TWinControl::KeyPress(Key);
     return;
@@ -297,6 +310,8 @@ void TCustomVazeVedaEdit::KeyPress(Char& Key) {
       InsertTextW(TRVUnicodeString(static_cast<size_t>(spaces), u' '));
     else
       InsertTab();
+  } else if (pairHigh && RVIsLowSurrogate(Key)) {
+    data->InsertTextTyping(TRVUnicodeString{pairHigh, Key});
   } else {
     data->KeyPress(Key);
   }
@@ -318,6 +333,8 @@ bool TCustomVazeVedaEdit::DispatchKeyMessage(TMessage& Message) {
         return true;
       }
       Message.Result = 0;
+      // A whole character: a high half that waited for its low one makes no pair.
+      FPendingHighSurrogate = 0;
       TRVEditRVData* data = EditData();
       const auto code = static_cast<uint32_t>(Message.WParam);
       if (code > 0x10FFFF || IsSurrogate(code)) return true;

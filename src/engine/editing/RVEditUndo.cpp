@@ -21,6 +21,7 @@ void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) { UndoOrRedo(true, AllowMes
 // Every editor of a chain reports and replays one step, the one its holder keeps: no editor hands
 // an undo to another that could hand it back.
 void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
+  FUndoStepRan = false;
   if (GetReadOnly()) {
     MessageBeep(0);
     return;
@@ -33,10 +34,11 @@ void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
   // The cell editors open in the holder close before its step replays, and the editor asked may
   // be one of them, in the middle of its own message: the step is replayed once they are gone.
   if (AllowMessages && holder->GetInplaceEditor() && holder->HandleAllocated()) {
-    PostMessage(holder->WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0);
+    FUndoStepRan =
+        PostMessage(holder->WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0) != 0;
     return;
   }
-  holder->ReplayOwnStep(Redo);
+  FUndoStepRan = holder->ReplayOwnStep(Redo);
 }
 
 namespace {
@@ -149,17 +151,21 @@ void TCustomVazeVedaEdit::EndUndoCustomGroup2(const TRVUnicodeString& AName) {
 
 bool TCustomVazeVedaEdit::DispatchUndoMessage(TMessage& Message) {
   switch (Message.Msg) {
+    // Each answers what happened: 0 after a read-only beep or a veto as after nothing to undo.
     case WM_UNDO:
     case EM_UNDO:
-      Message.Result = UndoAction() != rvutNone ? 1 : 0;
+      FUndoStepRan = false;
       Undo();
+      Message.Result = FUndoStepRan ? 1 : 0;
       return true;
-    case EM_CANUNDO: Message.Result = UndoAction() != rvutNone ? 1 : 0; return true;
     case EM_REDO:
-      Message.Result = RedoAction() != rvutNone ? 1 : 0;
-      if (Message.Result) Redo();
+      FUndoStepRan = false;
+      if (RedoAction() != rvutNone) Redo();
+      Message.Result = FUndoStepRan ? 1 : 0;
       return true;
-    case EM_CANREDO: Message.Result = RedoAction() != rvutNone ? 1 : 0; return true;
+    // A read-only editor can undo nothing, as it can paste nothing (EM_CANPASTE).
+    case EM_CANUNDO: Message.Result = !GetReadOnly() && UndoAction() != rvutNone ? 1 : 0; return true;
+    case EM_CANREDO: Message.Result = !GetReadOnly() && RedoAction() != rvutNone ? 1 : 0; return true;
     case WM_CLEAR: DeleteSelection(); return true;
     case WM_RVUNDOFROMINPLACE:
       DestroyInplace();

@@ -8,6 +8,7 @@
 #include "RVErrors.h"
 #include "RVItem.h"
 #include "RVUndoRecords.h"
+#include "RVUni.h"
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS(TRVUndoInfos, TRVList)
@@ -449,14 +450,15 @@ TRVUndoInfos* TRVUndoList::EmptyStepForTyping() {
   return nullptr;
 }
 
-void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
+void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs, Integer Units) {
   if (FLimit == 0) return;
   TRVUndoInfos* opened = EmptyStepForTyping();
   TRVUndoInfos* newest = Newest();
   if (auto* typing = opened ? nullptr : FirstRecordAs<TRVUndoTypingInfo>(newest);
       typing && typing->ItemNo == CaretItemNo && typing->Index + typing->Length == CaretOffs) {
-    ++typing->Length;
-    ++newest->CaretOffs;
+    typing->Length += Units;
+    // Undoing this character puts the caret where it begins.
+    newest->CaretOffs = CaretOffs;
     return;
   }
   if (opened) {
@@ -468,7 +470,7 @@ void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
   auto info = std::make_unique<TRVUndoTypingInfo>();
   info->ItemNo = CaretItemNo;
   info->Index = CaretOffs;
-  info->Length = 1;
+  info->Length = Units;
   AddInfo(std::move(info));
 }
 
@@ -479,7 +481,8 @@ void TRVUndoList::AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, In
       untyping && untyping->ItemNo == CaretItemNo &&
       untyping->Index - static_cast<Integer>(untyping->s.size()) == CaretOffs) {
     untyping->s += c;
-    --newest->CaretOffs;
+    // Redoing this character puts the caret after it.
+    newest->CaretOffs = CaretOffs;
     return;
   }
   if (opened) {
@@ -555,8 +558,12 @@ void TRVUndoList::Replay(RUrozEzadRVData* RVData, bool Redo) {
       if (Integer index = IndexOf(step); index >= 0) {
         if (step->CanDelete())
           Delete(index);
+        else if (auto* typing = FirstRecordAs<TRVUndoTypingInfo>(step))
+          step->CaretOffs = typing->NextCaretOffs(RVData);
+        else if (auto* untyping = FirstRecordAs<TRVRedoTypingInfo>(step))
+          step->CaretOffs = untyping->NextCaretOffs();
         else
-          step->CaretOffs += FirstRecordAs<TRVUndoTypingInfo>(step) ? -1 : 1;
+          ++step->CaretOffs;
       }
       if (depth == 0) break;
     }
@@ -585,20 +592,40 @@ bool TRVUndoInsertSubstringInfo::RequiresFullReformat2(TCustomRVData* RVData) {
   return RVItemWidthChangeNeedsFullFormat(OldWidth, RVData, ItemNo);
 }
 
+namespace {
+
+// The units of the last character of Text[From..To] (1-based, inclusive): 2 for a surrogate pair
+// that lies whole in the range, else 1.
+Integer LastCharUnits(const TRVUnicodeString& Text, Integer From, Integer To) {
+  if (To - 1 < From || To > static_cast<Integer>(Text.size())) return 1;
+  return RVIsLowSurrogate(Text[static_cast<size_t>(To - 1)]) && RVIsHighSurrogate(Text[static_cast<size_t>(To - 2)]) ? 2
+                                                                                                                     : 1;
+}
+
+}  // namespace
+
+Integer TRVUndoTypingInfo::NextCaretOffs(TCustomRVData* RVData) const {
+  const Integer end = Index + Length - 1;
+  if (Length <= 0 || !RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return Index;
+  return end + 1 - LastCharUnits(RVData->GetItemTextW(ItemNo), Index, end);
+}
+
 void TRVUndoTypingInfo::Undo(TCustomRVData* RVData) {
   TCustomRVFormattedData* data = FormattedData(RVData);
   TRVEditRVData* edit = EditData(RVData);
-  const Integer p = Index + Length - 1;
-  if (!data || ItemNo < 0 || ItemNo >= data->ItemCount() || Length <= 0 || p < 1 ||
-      p > static_cast<Integer>(data->GetItemTextW(ItemNo).size()))
+  const Integer end = Index + Length - 1;
+  if (!data || ItemNo < 0 || ItemNo >= data->ItemCount() || Length <= 0 || Index < 1 ||
+      end > static_cast<Integer>(data->GetItemTextW(ItemNo).size()))
     RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
   OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
   TRVUnicodeString text = data->GetItemTextW(ItemNo);
-  const TRVUnicodeString c = Copy(text, p, 1);
-  Delete(text, p, 1);
+  const Integer units = LastCharUnits(text, Index, end);
+  const Integer p = end - units + 1;
+  const TRVUnicodeString c = Copy(text, p, units);
+  Delete(text, p, units);
   data->SetItemTextW(ItemNo, text);
-  --Length;
-  if (edit && edit->RedoList) edit->RedoList->AddUntyping(c, ItemNo, Index + Length + 1);
+  Length -= units;
+  if (edit && edit->RedoList) edit->RedoList->AddUntyping(c, ItemNo, p + units);
 }
 
 void TRVUndoTypingInfo::UndoWhole(TCustomRVData* RVData) {
@@ -621,9 +648,20 @@ void TRVRedoTypingInfo::UndoWhole(TCustomRVData* RVData) {
       p > static_cast<Integer>(data->GetItemTextW(ItemNo).size()) + 1)
     RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
   OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
-  // The most recently taken character is the first of the run.
-  edit->Do_InsertSubstring(ItemNo, p, TRVUnicodeString(s.rbegin(), s.rend()));
+  // The most recently taken character is the first of the run; a surrogate pair keeps its order.
+  TRVUnicodeString run;
+  for (Integer k = n; k >= 1;) {
+    const Integer units = LastCharUnits(s, 1, k);
+    run += Copy(s, k - units + 1, units);
+    k -= units;
+  }
+  edit->Do_InsertSubstring(ItemNo, p, run);
   s.clear();
+}
+
+Integer TRVRedoTypingInfo::NextCaretOffs() const {
+  const Integer n = static_cast<Integer>(s.size());
+  return Index - n + (n > 0 ? LastCharUnits(s, 1, n) : 0);
 }
 
 bool TRVRedoTypingInfo::RequiresFullReformat2(TCustomRVData* RVData) {
@@ -640,8 +678,9 @@ void TRVRedoTypingInfo::Undo(TCustomRVData* RVData) {
     RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
   OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
   TRVUnicodeString text = data->GetItemTextW(ItemNo);
-  Insert(Copy(s, n, 1), text, p);
+  const Integer units = LastCharUnits(s, 1, n);
+  Insert(Copy(s, n - units + 1, units), text, p);
   data->SetItemTextW(ItemNo, text);
-  s = Copy(s, 1, n - 1);
-  if (edit && edit->UndoList) edit->UndoList->AddTyping(ItemNo, p);
+  s = Copy(s, 1, n - units);
+  if (edit && edit->UndoList) edit->UndoList->AddTyping(ItemNo, p, units);
 }

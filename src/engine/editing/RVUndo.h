@@ -166,12 +166,14 @@ class TRVUndoList : public TRVList {
   void AddInfoIfPossible(std::unique_ptr<TRVUndoInfo> Info);
   // Appends a whole step built elsewhere (a table cell editor's).
   void AddInfos(std::unique_ptr<TRVUndoInfos> Infos);
-  // A character is typed at (CaretItemNo, CaretOffs): it joins the newest typing step when that
-  // continues at the same place, else a new typing step opens. A character that a redo gives
-  // back joins only a step of the same origin, so that a redo keeps steps apart as they were.
-  void AddTyping(Integer CaretItemNo, Integer CaretOffs);
-  // A typed character c was taken away by undo; CaretOffs is the offset just after its former
-  // place. Joins the newest redo typing step of the same origin when adjacent.
+  // A character of Units UTF-16 units (2 for a surrogate pair) is typed at (CaretItemNo,
+  // CaretOffs): it joins the newest typing step when that continues at the same place, else a
+  // new typing step opens. A character that a redo gives back joins only a step of the same
+  // origin, so that a redo keeps steps apart as they were.
+  void AddTyping(Integer CaretItemNo, Integer CaretOffs, Integer Units = 1);
+  // A typed character c (a surrogate pair whole) was taken away by undo; CaretOffs is the offset
+  // just after its former place. Joins the newest redo typing step of the same origin when
+  // adjacent.
   void AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs);
   // The markers of a Group2 bracket; false (nothing recorded) unless Limit is negative.
   bool AddBeginGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo,
@@ -246,23 +248,30 @@ class TRVUndoInsertSubstringInfo : public TRVUndoItemNoInfo {
   Integer OldWidth = 0;
 };
 
-// A run of typed characters: Index is where the run began, Length how many are still there.
-// Each replay takes the last one away and gives it to the redo list.
+// A run of typed characters: Index is where the run began, Length how many UTF-16 units are
+// still there. Each replay takes the last character away (a surrogate pair whole: a half alone
+// is no character the document may hold) and gives it to the redo list.
 class TRVUndoTypingInfo : public TRVUndoInsertSubstringInfo {
  public:
   TRVUndoTypingInfo() { Action = rvuTyping; }
   bool Unicode = false;
   void Undo(TCustomRVData* RVData) override;
+  // Where the caret goes once the next replay has taken the last character away: its start.
+  Integer NextCaretOffs(TCustomRVData* RVData) const;
   // All characters still in the run go at once, recorded as deleted text: the replay of a step
   // in which group mode put other records beside this one.
   void UndoWhole(TCustomRVData* RVData);
 };
 
-// Typed characters taken away by undo, the most recently taken last; Index is the offset after
-// the last typed character. Each replay puts one back and gives it to the undo list.
+// Typed characters taken away by undo, the most recently taken last, each in its own order (a
+// surrogate pair stays high half first); Index is the offset after the last typed character.
+// Each replay puts one character back and gives it to the undo list.
 class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
  public:
   TRVRedoTypingInfo() { Action = rvuTyping; }
+  // Where the caret goes once the next replay has put the most recently taken character back:
+  // after it.
+  Integer NextCaretOffs() const;
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
   bool ShowsOnlyInItsLines() override { return true; }
   void Undo(TCustomRVData* RVData) override;

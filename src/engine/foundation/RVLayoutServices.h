@@ -103,6 +103,15 @@ class IRVRootOwner {
 // ---------------------------------------------------------------------------------------------
 // Formatted document data: what items ask of the document that lays them out.
 
+// What drawing a page break needs of the document being drawn; the formatted document data
+// answers it.
+class IRVDrawnDocument {
+ public:
+  virtual ~IRVDrawnDocument() = default;
+  // The width of the document's formatted area.
+  virtual Integer GetDrawnDocumentWidth() const = 0;
+};
+
 class IRVFormattedData {
  public:
   virtual ~IRVFormattedData();

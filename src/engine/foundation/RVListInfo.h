@@ -35,14 +35,6 @@ using TRVMarkerFormatStringW = UnicodeString;
 // Process-wide switch: list identifiers are neither written to nor read from component streams.
 extern bool RVNoListIDsInStreams;  // false
 
-// The document data that streams a list collection (TRVListInfos::FRVData) finds the image list
-// a level names by its tag ("ILTag"); its root events answer.
-class IRVFImageListSource {
- public:
-  virtual ~IRVFImageListSource() = default;
-  virtual TComponent* RVFImageListNeeded(Integer ImageListTag) = 0;
-};
-
 // The font of a level's marker: 8-point Arial unless changed.
 class TRVMarkerFont : public TFont {
   RV_DECLARE_CLASS(TRVMarkerFont)

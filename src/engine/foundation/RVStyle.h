@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "GraphicsNames.h"
 #include "RVFontInfo.h"
+#include "RVLayoutServices.h"
 #include "RVListInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
@@ -76,15 +77,6 @@ using TRVDrawPageBreakEvent =
                        TControl* Control, bool& DoDefault)>;
 using TRVDrawParaRectEvent =
     std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer ParaNo, const TRect& ARect, bool& DoDefault)>;
-
-// What drawing a page break needs of the document being drawn; the formatted document data
-// answers it.
-class IRVDrawnDocument {
- public:
-  virtual ~IRVDrawnDocument() = default;
-  // The width of the document's formatted area.
-  virtual Integer GetDrawnDocumentWidth() const = 0;
-};
 
 class TRVStyle : public TComponent, public TRVStyleSheetBase {
   RV_DECLARE_CLASS(TRVStyle)

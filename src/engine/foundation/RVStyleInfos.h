@@ -57,6 +57,14 @@ class TRVStyleSheetBase : public TRVStyleUnitsConverter {
   virtual TRVStyle* AsRVStyle() = 0;
 };
 
+// The document data that streams a list collection (TRVListInfos::FRVData) finds the image list
+// a level names by its tag ("ILTag"); its root events answer.
+class IRVFImageListSource {
+ public:
+  virtual ~IRVFImageListSource() = default;
+  virtual TComponent* RVFImageListNeeded(Integer ImageListTag) = 0;
+};
+
 // The document whose items use the styles being merged; it is told of every style added.
 class IRVStyleAddListener {
  public:

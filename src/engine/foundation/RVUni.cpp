@@ -265,7 +265,12 @@ TRVUnicodeString RVCodePointToString(Cardinal CodePoint) {
 const Char* RVNextCharPtr(const Char* p) {
   // At the terminator there is no next character to step to.
   if (!p || *p == 0) return p;
-  if (RVIsHighSurrogate(*p)) return RVIsLowSurrogate(p[1]) ? p + 2 : p + 1;
+  if (RVIsHighSurrogate(*p)) {
+    if (!RVIsLowSurrogate(p[1])) return p + 1;
+    // A pair is one character, and the marks after it belong to it as they do to any other
+    // character: the step forward ends where the step back from there begins.
+    return RVIsNTPlatform ? CharNextW(p) : p + 2;
+  }
   const Char* q = RVIsNTPlatform ? CharNextW(p) : p + 1;
   if (RVIsLowSurrogate(*q)) {
     if (q - p > 1)

@@ -482,7 +482,11 @@ void TRVTableCellData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVData* TopL
 }
 
 void TRVTableCellData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems) {
-  TRVItemFormattedData::ConvertToDifferentUnits(OldUnits, NewUnits, ConvertItems);
+  // The items are converted where they live: in the cell editor's document while it is open.
+  if (TCustomRVData* shown = GetRVData(); shown != this)
+    shown->ConvertToDifferentUnits(OldUnits, NewUnits, ConvertItems);
+  else
+    TRVItemFormattedData::ConvertToDifferentUnits(OldUnits, NewUnits, ConvertItems);
   TRVStyle* style = GetRVStyle();
   if (!style) return;
   FBestHeight = style->GetAsDifferentUnitsEx(FBestHeight, OldUnits, NewUnits);

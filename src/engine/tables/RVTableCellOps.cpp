@@ -87,9 +87,8 @@ void TRVTableItemInfo::DeletePartiallySelected() {
   }
   if (rowList.Count() == 0) return;
   const Integer modifyData = BeginModify();
-  BeginUndoGroup(rvutDelete);
   try {
-    TRVTableRenumbering numbers(*this);
+    TRVTableUndoStep undoStep(*this, rvutDelete);
     TRVList* cells = FRows->AddUndoCellsClear(GetUndoItemNo(), rowList, colList);
     TRVUndoInfo* record = nullptr;
     if (cells) {
@@ -99,13 +98,10 @@ void TRVTableItemInfo::DeletePartiallySelected() {
     }
     FRows->ClearCells(cells, rowList, colList, record);
     Changed();
-    numbers.Update();
   } catch (...) {
-    EndUndoGroup();
     EndModify(modifyData);
     throw;
   }
-  EndUndoGroup();
   EndModify(modifyData);
   ResetLiveSpelling();
   EditorChange();

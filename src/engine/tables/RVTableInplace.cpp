@@ -410,8 +410,10 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
   TRVTableInplaceEdit* editor = RVInplaceOf(FInplaceEditor);
   auto* outer = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
   if (!editor || !outer) return;
-  // The steps of a cell editor open inside this one come first: they are newer than the
-  // editor's own, and would otherwise join its lists after these have gone.
+  // The steps held by editors open inside this one are newer than the editor's own and older
+  // than the outer step about to be opened: they become steps of this editor first, so that at
+  // any depth the outer list keeps the steps in the order of the changes. An editor that closes
+  // has already closed those inside it.
   if (!DestroyLists) editor->InplaceData()->FinalizeUndoGroup();
   RVInplaceMoveUndoList(*this, *editor, *outer, false);
   RVInplaceMoveUndoList(*this, *editor, *outer, true);

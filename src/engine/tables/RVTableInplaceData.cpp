@@ -66,6 +66,26 @@ bool TRVTableInplaceRVData::IsLineOrderReversed() {
   return cell && cell->IsLineOrderReversed();
 }
 
+// ---- sizes and places
+
+void TRVTableInplaceRVData::NotifyLayoutHostBeforeFormat() {
+  TRVEditRVData::NotifyLayoutHostBeforeFormat();
+  // A format here changes what this document measures: the tables that hold it, up the chain of
+  // cell editors, measure again in the documents that hold them. Asked before those documents
+  // are laid out again (the root's layout of renewed numbers after an undo here), a memo told
+  // nothing would answer the table's old minimum.
+  TRVTableInplaceEdit* editor = Editor();
+  while (editor) {
+    TRVTableItemInfo* table = editor->FTable;
+    TCustomRVFormattedData* outer = editor->FRVData;
+    TRVMinDocWidthMemo* memo = outer ? outer->MinDocWidthMemo() : nullptr;
+    if (!table || !memo) return;
+    if (const Integer itemNo = table->GetMyItemNo(); itemNo >= 0) memo->ItemsFormatted(itemNo, itemNo, 0);
+    auto* outerInplace = dynamic_cast<TRVTableInplaceRVData*>(outer);
+    editor = outerInplace ? outerInplace->Editor() : nullptr;
+  }
+}
+
 bool TRVTableInplaceRVData::GetItemBackground(Integer ItemNo, const TRect& R, bool MakeImageRect, TColor& Color,
                                               TBitmap*& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
                                               bool AllowThumbnails, bool Printing, Integer LocalPageNo) {

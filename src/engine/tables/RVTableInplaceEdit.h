@@ -64,6 +64,10 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint) override;
 
   // ---- sizes and places
+  // The edited cell's minimum is this document's widest content, and the table's minimum counts
+  // it: where the table lies in another cell editor's document, that document's widest content,
+  // which its memo keeps, is to be measured again at the table, at every level of editors.
+  void NotifyLayoutHostBeforeFormat() override;
   void GetOriginEx(Integer& ALeft, Integer& ATop) override;
   void GetPrerotatedSize(Integer& W, Integer& H) override;
   // The lines are as long as the cell's, whatever the shape of the editor's window.

@@ -4,6 +4,7 @@
 
 #include "RVEdit.h"
 #include "RVERVData.h"
+#include "RVFReader.h"
 #include "RVGrCache.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -316,15 +317,6 @@ void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText
   TRVFullLineItemInfo::Inserting(ARVData, AText, Safe);
 }
 
-namespace {
-
-// Tables nest no deeper than the readers accept (RVFMaxNestingDepth); the walk up from a new
-// table's document through the tables around it stops at twice that, as the marker list's own
-// walks do.
-constexpr int kTableAnnounceDepth = 64;
-
-}  // namespace
-
 void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
   TRVFullLineItemInfo::Inserted(ARVData, ItemNo);
   if (!FState.Contains(rvtsJustCreated)) return;
@@ -338,8 +330,11 @@ void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
     std::unique_ptr<TRVStoreSubRVData> location;
     ARVData->GetParentInfo(parentItemNo, location);
     if (parentItemNo < 0) return;
+    // Its cells lie a level below the document it went into, which lies a level below each cell
+    // that holds it: cells past the walks' bound are never announced.
     auto* cell = dynamic_cast<TRVTableCellData*>(ARVData);
-    for (int depth = 0; cell && depth < kTableAnnounceDepth; ++depth) {
+    for (int levels = 1; cell; ++levels) {
+      if (levels >= RVMaxWalkedNesting) return;
       TRVTableItemInfo* table = cell->GetTable();
       if (!table || table->GetMyItemNo() < 0) return;
       cell = dynamic_cast<TRVTableCellData*>(table->Rows()->MainRVData());

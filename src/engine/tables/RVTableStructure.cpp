@@ -2,7 +2,7 @@
 // and split. Each command checks its arguments before it changes anything, closes the cell
 // editor, and wraps the grid's primitive into one undo step of the editor, which the grid's
 // records fill; the step is closed on every path. Inside it, the lines after the table that the
-// command renumbered are laid out and their range recorded (TRVTableRenumbering).
+// command renumbered are laid out and their range recorded (TRVTableUndoStep).
 #include <algorithm>
 
 #include "RVERVData.h"
@@ -74,9 +74,7 @@ void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyInde
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableInsertRows);
-    TRVTableRenumbering numbers(*this);
     FRows->InsertRows(Index, Count, CopyIndex, false);
-    numbers.Update();
   }
   if (Select && Count > 0) SelectRows(Index, Count);
   RVTableStructDone(*this);
@@ -87,9 +85,7 @@ void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyInde
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableInsertCols);
-    TRVTableRenumbering numbers(*this);
     FRows->InsertCols(Index, Count, CopyIndex, false);
-    numbers.Update();
   }
   if (Select && Count > 0) SelectCols(Index, Count);
   RVTableStructDone(*this);
@@ -151,12 +147,10 @@ void TRVTableItemInfo::DeleteBlock(bool Cols, Integer Index, Integer Count, bool
   Deselect();
   {
     TRVTableUndoStep step(*this, Cols ? rvutTableDeleteCols : rvutTableDeleteRows);
-    TRVTableRenumbering numbers(*this);
     if (Cols)
       FRows->DeleteCols(Index, Count, Decrease);
     else
       FRows->DeleteRows(Index, Count, Decrease);
-    numbers.Update();
   }
   if (!FRows->Empty() && IsEditable() && FOptions.Contains(rvtoEditing) && EditCellAfter)
     ReopenCellEditor(std::min(row, RowCount() - 1), std::min(col, ColCount() - 1));
@@ -201,9 +195,7 @@ void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSp
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableMerge);
-    TRVTableRenumbering numbers(*this);
     FRows->MergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC, true);
-    numbers.Update();
   }
   RVTableStructDone(*this);
 }
@@ -230,9 +222,7 @@ void TRVTableItemInfo::UnmergeCells(Integer TopRow, Integer LeftCol, Integer Col
   SaveInplace();
   try {
     TRVTableUndoStep step(*this, rvutTableSplit);
-    TRVTableRenumbering numbers(*this);
     FRows->UnmergeCells(TopRow, LeftCol, ColSpan, RowSpan, UnmergeRows, UnmergeCols);
-    numbers.Update();
   } catch (...) {
     RestoreInplace();
     RVTableStructDone(*this);
@@ -254,9 +244,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableSplit);
-    TRVTableRenumbering numbers(*this);
     const Integer added = FRows->SplitCellsVertically(top, left, cols, rows, ColCount);
-    numbers.Update();
     Select(top, left, rows - 1, added + cols - 1);
   }
   RVTableStructDone(*this);
@@ -268,9 +256,7 @@ void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableSplit);
-    TRVTableRenumbering numbers(*this);
     const Integer added = FRows->SplitCellsHorizontally(top, left, cols, rows, RowCount);
-    numbers.Update();
     Select(top, left, added + rows - 1, cols - 1);
   }
   RVTableStructDone(*this);

@@ -42,29 +42,41 @@ TRVTableStoreSubRVData* RVTableStore(const std::unique_ptr<TRVStoreSubRVData>& S
 // ---------------------------------------------------------------------------------------------
 // Style maintenance and units
 
+// While a cell editor is open the cell's items live in the editor's document (GetRVData), and
+// a table nested there opens its own editors in it: the passes below walk what each cell shows,
+// so that they reach every open editor at any depth. The editor's document also answers for the
+// styles the editor itself holds (its current styles), which the passes keep valid.
+
 void TRVTableItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& Data) {
   TRVFullLineItemInfo::MarkStylesInUse(Data);
-  RVTableEachCell(*this, [&](TRVTableCellData* Cell) { Cell->DoMarkStylesInUse(Data); });
+  RVTableEachCell(*this, [&](TRVTableCellData* Cell) {
+    TCustomRVData* shown = Cell->GetRVData();
+    if (shown == Cell)
+      Cell->DoMarkStylesInUse(Data);
+    else
+      shown->MarkStylesInUse(Data);
+  });
 }
 
 void TRVTableItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& Data) {
   TRVFullLineItemInfo::UpdateStyles(Data);
-  RVTableEachCell(*this, [&](TRVTableCellData* Cell) { Cell->DoUpdateStyles(Data); });
+  RVTableEachCell(*this, [&](TRVTableCellData* Cell) { Cell->GetRVData()->DoUpdateStyles(Data); });
 }
 
 void TRVTableItemInfo::ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
                                              TRVIntegerList* OldIndices, Integer& Index) {
   TRVFullLineItemInfo::ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
   RVTableEachCell(*this, [&](TRVTableCellData* Cell) {
-    Cell->ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
+    Cell->GetRVData()->ChangeParagraphStyles(ParaMapList, NewIndices, OldIndices, Index);
   });
 }
 
 void TRVTableItemInfo::ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
                                         TRVIntegerList* OldIndices, Integer& Index) {
   TRVFullLineItemInfo::ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
-  RVTableEachCell(*this,
-                  [&](TRVTableCellData* Cell) { Cell->ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index); });
+  RVTableEachCell(*this, [&](TRVTableCellData* Cell) {
+    Cell->GetRVData()->ChangeTextStyles(TextMapList, NewIndices, OldIndices, Index);
+  });
 }
 
 void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) {

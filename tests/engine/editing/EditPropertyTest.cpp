@@ -113,6 +113,12 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // A character typed next to the one a step before had typed, in a step of its own: its redo
       // joined the typing to that step, and undoing as many steps as were taken left one undone.
       {3700489, {2, 3, 4, 5, 7, 8, 9}, "editor keys", "editor key kind 3"},
+      // A page break put at the start of a list item's line-break line: the lines after it in
+      // the paragraph went with it out of the list's indent, and one of them, which did not wrap,
+      // had held the document's width; only the broken line was measured, and the document kept
+      // its width.
+      {8103780, {0, 1, 2, 7, 8, 10, 11, 15, 17, 19, 23, 24, 28, 29, 31, 33, 36, 37}, "insert a page break",
+       "insert a page break 10,1"},
   });
 }
 

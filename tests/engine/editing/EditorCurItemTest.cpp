@@ -66,6 +66,87 @@ TEST_F(EditorCurItemTest, BulletsKeepTheirImageList) {
   EXPECT_EQ(D().GetItemTextW(0), u"b2");
 }
 
+// A new image changes nothing else of a bullet or hotspot: the document after the step is the one
+// built with that image from the start, and the step undoes to the old bytes and lays out as a
+// fresh format after each replay.
+TEST_F(EditorCurItemTest, BulletsAndHotspotsKeepTheirPropertiesWhenTheirImageChanges) {
+  struct Property {
+    const char* Name;
+    std::function<void(TRVBulletItemInfo*)> Set;
+  };
+  const std::vector<Property> properties = {
+      {"alt", [](TRVBulletItemInfo* b) { b->SetExtraStrProperty(rvespAlt, u"alt text"); }},
+      {"hint", [](TRVBulletItemInfo* b) { b->SetExtraStrProperty(rvespHint, u"hint"); }},
+      {"border", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepBorderWidth, 9); }},
+      {"spacing", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepSpacing, 7); }},
+      {"outer spacing", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepOuterHSpacing, 5); }},
+      {"colour", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepColor, clRed); }},
+      {"hidden", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepHidden, 1); }},
+      {"protected", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepDeleteProtect, 1); }},
+      {"no HTML size", [](TRVBulletItemInfo* b) { b->SetExtraIntProperty(rvepNoHTMLImageSize, 1); }},
+      {"middle", [](TRVBulletItemInfo* b) { b->VAlign = rvvaMiddle; }},
+  };
+  TCustomImageList list, other;
+  list.SetWidth(18);
+  list.SetHeight(18);
+  for (bool hotspot : {false, true})
+    for (bool current : {false, true})
+      for (const Property& p : properties) {
+        if (current && std::string(p.Name) == "hidden") continue;  // the caret does not stop at it
+        SCOPED_TRACE(std::string(hotspot ? "hotspot, " : "bullet, ") + (current ? "current, " : "by number, ") + p.Name);
+        MakeEditor();
+        auto build = [&](Integer Index, Integer HotIndex) {
+          E->Clear();
+          E->AddNL(u"before ", 0, 0);
+          if (hotspot)
+            E->AddHotspotEx(u"pic", Index, HotIndex, &list, -1);
+          else
+            E->AddBulletEx(u"pic", Index, &list, -1);
+          E->AddNL(u" after", 0, -1);
+          p.Set(static_cast<TRVBulletItemInfo*>(D().GetItem(1)));
+          E->Format();
+          return SaveRVFText(D());
+        };
+        const std::string expected = build(2, 3);
+        const std::string before = build(0, 1);
+        const Integer steps = D().UndoList->Count();
+        if (current) {
+          Caret(E, 1, 1);
+          if (hotspot)
+            E->SetCurrentHotspotInfo(u"pic", 2, 3, &other, TRVTag());
+          else
+            E->SetCurrentBulletInfo(u"pic", 2, &other, TRVTag());
+        } else if (hotspot) {
+          E->SetHotspotInfoEd(1, u"pic", 2, 3, &other, TRVTag());
+        } else {
+          E->SetBulletInfoEd(1, u"pic", 2, &other, TRVTag());
+        }
+        EXPECT_EQ(D().GetItemStyle(1), hotspot ? -4 : -6);
+        EXPECT_EQ(SaveRVFText(D()), expected);
+        EXPECT_EQ(EditReplayFault(D(), before, D().UndoList->Count() - steps, "the new image"), "");
+      }
+}
+
+// So does a break: a new width keeps its hint and protection and lays its line out again.
+TEST_F(EditorCurItemTest, BreaksKeepTheirPropertiesAndLayOutTheirNewWidth) {
+  MakeEditor();
+  auto build = [&](TRVStyleLength Width, TColor Color) {
+    E->Clear();
+    E->AddNL(u"before", 0, 0);
+    E->AddBreakEx(Width, rvbsLine, Color);
+    E->AddNL(u"after", 0, 0);
+    D().GetItem(1)->SetExtraStrProperty(rvespHint, u"hint");
+    D().GetItem(1)->SetExtraIntProperty(rvepDeleteProtect, 1);
+    E->Format();
+    return SaveRVFText(D());
+  };
+  const std::string expected = build(12, clRed);
+  const std::string before = build(1, clNone);
+  E->SetBreakInfoEd(1, 12, rvbsLine, clRed, TRVTag());
+  EXPECT_EQ(SaveRVFText(D()), expected);
+  EXPECT_EQ(EditReplayFault(D(), before, 1, "the new width"), "");
+}
+
 TEST_F(EditorCurItemTest, ClassChecksRaiseBeforeAStepOpens) {
   MakeEditor();
   E->AddNL(u"text", 0, 0);
@@ -106,6 +187,52 @@ TEST_F(EditorCurItemTest, ExtraPropertiesAndTags) {
   EXPECT_EQ(E->UndoAction(), rvutTag);
   E->SetCurrentTag(TRVTag(u"x"));
   EXPECT_EQ(D().UndoList->Count(), 2);
+}
+
+TEST_F(EditorCurItemTest, RefusedSettersChangeNothing) {
+  // Each setter on a read-only editor and under an OnChanging veto: the document, the undo list,
+  // Modified and OnChange stay as they were, and the refusal beeps.
+  struct {
+    const char* Name;
+    void (*Set)(TCustomVazeVedaEdit&);
+  } setters[] = {
+      {"SetItemTagEd", [](TCustomVazeVedaEdit& e) { e.SetItemTagEd(1, TRVTag(u"new")); }},
+      {"SetItemVAlignEd", [](TCustomVazeVedaEdit& e) { e.SetItemVAlignEd(1, rvvaMiddle); }},
+      {"SetCurrentTag", [](TCustomVazeVedaEdit& e) { e.SetCurrentTag(TRVTag(u"new")); }},
+      {"SetCurrentItemVAlign", [](TCustomVazeVedaEdit& e) { e.SetCurrentItemVAlign(rvvaMiddle); }},
+      {"SetItemExtraIntPropertyEd",
+       [](TCustomVazeVedaEdit& e) { e.SetItemExtraIntPropertyEd(1, rvepSpacing, 9, true); }},
+  };
+  for (bool readOnly : {true, false}) {
+    for (auto& s : setters) {
+      SCOPED_TRACE(std::string(s.Name) + (readOnly ? ", read-only" : ", vetoed"));
+      MakeEditor();
+      E->AddNL(u"text before", 0, 0);
+      E->AddPicture(u"pic", Bitmap(30, 20), -1, rvvaBaseline);
+      E->Format();
+      Caret(E, 1, 1);
+      Integer changes = 0;
+      E->FOnChange = [&](TObject*) { ++changes; };
+      E->FOnChanging = [&](TCustomVazeVedaEdit*, bool& CanEdit) { CanEdit = readOnly; };
+      E->SetReadOnly(readOnly);
+      Style.SetUseSound(true);
+      const std::string before = SaveRVFText(D());
+      Beeps.clear();
+      s.Set(*E);
+      EXPECT_EQ(SaveRVFText(D()), before);
+      EXPECT_EQ(D().UndoList->Count(), 0);
+      EXPECT_FALSE(E->Modified());
+      EXPECT_EQ(changes, 0);
+      EXPECT_EQ(Beeps.size(), 1u);
+      // Permitted, the same call changes the item.
+      E->SetReadOnly(false);
+      E->FOnChanging = nullptr;
+      s.Set(*E);
+      EXPECT_NE(SaveRVFText(D()), before);
+      EXPECT_EQ(D().UndoList->Count(), 1);
+      EXPECT_TRUE(E->Modified());
+    }
+  }
 }
 
 TEST_F(EditorCurItemTest, HotPicturesAndCellEditors) {

@@ -15,6 +15,7 @@
 #include "RVItem.h"
 #include "RVMarker.h"
 #include "RVParaInfo.h"
+#include "RVUni.h"
 #include "WindowInternal.h"
 
 namespace {
@@ -366,6 +367,43 @@ TEST_F(EditorKeysTest, UndoAndRedoThroughKeysAndMessages) {
   E->Redo();
   EXPECT_EQ(Beeps, (std::vector<TBeepKind>{bkMessageBeep, bkMessageBeep}));
   EXPECT_EQ(D().GetItemTextW(0), u"yabc");
+}
+
+TEST_F(EditorKeysTest, UndoMessagesAnswerWhatHappened) {
+  // One step to undo and one to redo; each message under each condition, with the document it
+  // leaves. The "can" messages follow read-only (as EM_CANPASTE does), not a veto, which only
+  // the change itself meets.
+  struct {
+    const char* Name;
+    bool ReadOnly, Veto, Cleared;
+    LRESULT CanUndo, CanRedo, Undo, Redo;
+    const char16_t *AfterUndo, *AfterRedo;
+  } cases[] = {
+      {"free", false, false, false, 1, 1, 1, 1, u"xabc", u"yxabc"},
+      {"read-only", true, false, false, 0, 0, 0, 0, u"yxabc", u"yxabc"},
+      {"OnChanging says no", false, true, false, 1, 1, 0, 0, u"yxabc", u"yxabc"},
+      {"nothing to undo or redo", false, false, true, 0, 0, 0, 0, u"yxabc", u"yxabc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeEditor();
+    Doc({u"abc"});
+    Edit(u"x");
+    Edit(u"y");
+    Edit(u"z");
+    E->Undo();
+    ASSERT_EQ(D().GetItemTextW(0), u"yxabc");
+    if (c.Cleared) E->ClearUndo();
+    E->SetReadOnly(c.ReadOnly);
+    E->FOnChanging = [&](TCustomVazeVedaEdit*, bool& CanEdit) { CanEdit = !c.Veto; };
+    EXPECT_EQ(E->Perform(EM_CANUNDO, 0, 0), c.CanUndo);
+    EXPECT_EQ(E->Perform(EM_CANREDO, 0, 0), c.CanRedo);
+    EXPECT_EQ(E->Perform(WM_UNDO, 0, 0), c.Undo);
+    EXPECT_EQ(D().GetItemTextW(0), c.AfterUndo);
+    EXPECT_EQ(E->Perform(EM_REDO, 0, 0), c.Redo);
+    EXPECT_EQ(D().GetItemTextW(0), c.AfterRedo);
+    EXPECT_EQ(E->Perform(EM_UNDO, 0, 0), c.Undo);
+  }
 }
 
 TEST_F(EditorKeysTest, UndoLimitGroupsAndNames) {
@@ -851,6 +889,252 @@ TEST_F(EditorKeysTest, AnEditAtTheCaretLeavesNoSelectionBehindWhenTheEndsMeetAcr
     a.Key.Press();
     EXPECT_EQ(bounds(), a.Bounds) << a.Key.Name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a UTF-16 unit of a surrogate pair stands alone in s.
+bool HasLoneSurrogate(const std::u16string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (RVIsLowSurrogate(s[i])) return true;
+    if (RVIsHighSurrogate(s[i])) {
+      if (i + 1 >= s.size() || !RVIsLowSurrogate(s[i + 1])) return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
+// The code points of s.
+std::vector<char32_t> CodePoints(const std::u16string& s) {
+  std::vector<char32_t> r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (RVIsHighSurrogate(s[i]) && i + 1 < s.size() && RVIsLowSurrogate(s[i + 1])) {
+      r.push_back(RVSurrogatePairToCodePoint(s[i], s[i + 1]));
+      ++i;
+    } else {
+      r.push_back(s[i]);
+    }
+  }
+  return r;
+}
+
+std::u16string Utf16(const std::vector<char32_t>& Cps) {
+  std::u16string s;
+  for (char32_t c : Cps) s += RVCodePointToString(c);
+  return s;
+}
+
+class AstralCharactersTest : public EditorKeysTest {
+ public:
+  // The whole text of the editor, paragraphs on lines of their own.
+  std::u16string Text() {
+    std::u16string t;
+    for (Integer i = 0; i < D().ItemCount(); ++i) {
+      if (i > 0 && D().IsParaStart(i)) t += u"\n";
+      t += D().GetItemTextW(i);
+    }
+    return t;
+  }
+  void ExpectWhole(const char* When) {
+    EXPECT_FALSE(HasLoneSurrogate(Text())) << When << ": a lone surrogate in " << UnicodeToUTF8(Text());
+  }
+  // Undo, then redo, step by step to the ends of both lists, the text whole at every step; the
+  // texts passed on the way.
+  std::vector<std::u16string> UndoAndRedoAll() {
+    std::vector<std::u16string> seen{Text()};
+    while (E->UndoAction() != rvutNone) {
+      Key('Z', {ssCtrl}, 26);
+      ExpectWhole("undo");
+      seen.push_back(Text());
+    }
+    while (E->RedoAction() != rvutNone) {
+      Key('Z', {ssCtrl, ssShift}, 26);
+      ExpectWhole("redo");
+      seen.push_back(Text());
+    }
+    return seen;
+  }
+};
+
+// The clusters typed: a character beyond the basic plane alone, with a variation selector, with
+// a combining mark, and a flag of two such characters.
+const std::vector<std::vector<char32_t>> kClusters = {
+    {0x1F600}, {0x1F3F3, 0xFE0F}, {0x1D400, 0x0301}, {0x1F1EB, 0x1F1F7}};
+
+// Each path by which a character comes: its halves as two character messages, the Unicode
+// character message, the input method's result, an Alt code, Alt+X after its code (typed after a
+// letter that is no hexadecimal digit). Typed at the caret between "z" and "b", undone and redone
+// step by step: no step leaves half a pair, and typing, whose undo takes one character at a
+// time, passes exactly the states it was typed in.
+TEST_F(AstralCharactersTest, TypedThroughEveryPathUndoneAndRedoneWhole) {
+  MakeEditor();
+  struct TPath {
+    const char* Name;
+    bool Typing;  // undo takes one character at a time
+    std::function<void(AstralCharactersTest&, char32_t)> Type;
+  };
+  const TPath paths[] = {
+      {"WM_CHAR halves", true,
+       [](AstralCharactersTest& t, char32_t c) {
+         const std::u16string units = RVCodePointToString(c);
+         for (char16_t u : units) {
+           t.Editor()->Perform(WM_CHAR, u, 1);
+           t.ExpectWhole("after a character message");
+         }
+       }},
+      {"WM_UNICHAR", true, [](AstralCharactersTest& t, char32_t c) { t.Editor()->Perform(WM_UNICHAR, c, 0); }},
+      {"input method", false,
+       [](AstralCharactersTest& t, char32_t c) { RVImeCommit(t.Editor()->WindowHandle(), RVCodePointToString(c)); }},
+      {"Alt code", false,
+       [](AstralCharactersTest& t, char32_t c) {
+         std::vector<int> digits{0};
+         for (char d : std::to_string(static_cast<uint32_t>(c))) digits.push_back(d - '0');
+         t.AltCode(digits, u'?');
+       }},
+      {"Alt+X", false,
+       [](AstralCharactersTest& t, char32_t c) {
+         for (char16_t d : IntToHex(static_cast<Integer>(c), 4)) t.Editor()->Perform(WM_CHAR, d, 1);
+         t.Key('X', {ssAlt}, u'x');
+       }},
+  };
+  for (const TPath& path : paths)
+    for (const std::vector<char32_t>& cluster : kClusters) {
+      SCOPED_TRACE(std::string(path.Name) + " " + UnicodeToUTF8(Utf16(cluster)));
+      E->Clear();
+      Doc({u"zb"});
+      Caret(0, 2);
+      std::vector<std::u16string> typed{Text()};
+      for (char32_t c : cluster) {
+        path.Type(*this, c);
+        ExpectWhole("typed");
+        typed.push_back(Text());
+      }
+      ASSERT_EQ(Text(), u"z" + Utf16(cluster) + u"b");
+      const std::vector<std::u16string> seen = UndoAndRedoAll();
+      if (path.Typing) {
+        // Back through the states typed, then forward through them again.
+        std::vector<std::u16string> expected(typed.rbegin(), typed.rend());
+        expected.insert(expected.end(), typed.begin() + 1, typed.end());
+        EXPECT_EQ(seen, expected);
+      } else {
+        EXPECT_EQ(seen[seen.size() / 2], u"zb");
+        EXPECT_EQ(seen.back(), typed.back());
+      }
+    }
+}
+
+// Halves of surrogate pairs that arrive as character messages and make no pair are dropped; a
+// high half waits for its low half, whatever came before it.
+TEST_F(AstralCharactersTest, HalvesThatMakeNoPairAreDropped) {
+  MakeEditor();
+  const char16_t high = 0xD83D, low = 0xDE00, otherHigh = 0xD83C;
+  const struct {
+    const char* Name;
+    std::vector<char16_t> Units;
+    std::u16string Result;
+  } cases[] = {
+      {"a high half, then a letter", {high, u'x'}, u"axb"},
+      {"a low half alone", {low}, u"ab"},
+      {"a low half after a letter", {u'x', low}, u"axb"},
+      {"two high halves, then a low one", {otherHigh, high, low}, u"a\U0001F600b"},
+      {"a high half typed last", {high}, u"ab"},
+      {"a pair, then a high half and a letter", {high, low, high, u'y'}, u"a\U0001F600yb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    E->Clear();
+    Doc({u"ab"});
+    Caret(0, 2);
+    for (char16_t u : c.Units) E->Perform(WM_CHAR, u, 1);
+    EXPECT_EQ(Text(), c.Result);
+    UndoAndRedoAll();
+  }
+  // A whole character between the halves: the high half that waited makes no pair with a low
+  // half after it.
+  E->Clear();
+  Doc({u"ab"});
+  Caret(0, 2);
+  E->Perform(WM_CHAR, high, 1);
+  E->Perform(WM_UNICHAR, 0x1F601, 0);
+  E->Perform(WM_CHAR, low, 1);
+  EXPECT_EQ(Text(), u"a\U0001F601b");
+}
+
+// A cluster that begins with a character beyond the basic plane is stepped over, deleted and
+// selected as the same cluster that begins with a letter of the basic plane: the keys reach the
+// same characters, counted in code points, in both.
+TEST_F(AstralCharactersTest, ClustersBeginningWithAPairAreTreatedAsThoseBeginningWithALetter) {
+  MakeEditor();
+  // What each key sequence gives: the caret's place (in code points) after each key, or the
+  // text after each key.
+  struct TRun {
+    std::vector<std::pair<Integer, Integer>> Carets;  // the selection's ends
+    std::vector<std::vector<char32_t>> Texts;
+  };
+  auto codePointsBefore = [&](Integer ItemNo, Integer Offs) {
+    return static_cast<Integer>(CodePoints(D().GetItemTextW(ItemNo).substr(0, static_cast<size_t>(Offs - 1))).size());
+  };
+  auto run = [&](const std::vector<char32_t>& Cluster, Integer StartCp, WORD Vk, TShiftState Shift, Integer Count) {
+    E->Clear();
+    std::vector<char32_t> all{u'a'};
+    all.insert(all.end(), Cluster.begin(), Cluster.end());
+    all.push_back(u'b');
+    Doc({Utf16(all).c_str()});
+    const std::u16string s = Utf16(all);
+    Integer offs = 1;
+    for (Integer k = 0; k < StartCp; ++k) offs += RVIsHighSurrogate(s[static_cast<size_t>(offs - 1)]) ? 2 : 1;
+    Caret(0, offs);
+    TRun r;
+    for (Integer k = 0; k < Count; ++k) {
+      Key(Vk, Shift, Vk == VK_BACK ? 8 : 0);
+      ExpectWhole("after a key");
+      Integer sNo, sOffs, eNo, eOffs;
+      Sel(sNo, sOffs, eNo, eOffs);
+      r.Carets.push_back({codePointsBefore(sNo, sOffs), codePointsBefore(eNo, eOffs)});
+      r.Texts.push_back(CodePoints(Text()));
+    }
+    return r;
+  };
+  // The same text with the cluster's first character standing for a letter of the basic plane.
+  auto asLetter = [](TRun r, char32_t First) {
+    for (auto& t : r.Texts)
+      for (char32_t& c : t)
+        if (c == First) c = u'e';
+    return r;
+  };
+  const struct {
+    const char* Name;
+    Integer StartCp;
+    WORD Vk;
+    TShiftState Shift;
+    Integer Count;
+  } keys[] = {
+      {"Delete before the cluster", 1, VK_DELETE, {}, 2},
+      {"Right through the text", 0, VK_RIGHT, {}, 5},
+      {"Shift+Left from the end", 4, VK_LEFT, {ssShift}, 4},
+      {"Shift+Right from the start", 0, VK_RIGHT, {ssShift}, 4},
+      {"Backspace after the cluster", 3, VK_BACK, {}, 2},
+  };
+  for (const std::vector<char32_t>& cluster : {std::vector<char32_t>{0x1F3F3, 0xFE0F}, {0x1D400, 0x0301}})
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.Name) + " " + UnicodeToUTF8(Utf16(cluster)));
+      std::vector<char32_t> letter = cluster;
+      letter[0] = u'e';
+      const TRun astral = asLetter(run(cluster, k.StartCp, k.Vk, k.Shift, k.Count), cluster[0]);
+      const TRun basic = run(letter, k.StartCp, k.Vk, k.Shift, k.Count);
+      EXPECT_EQ(astral.Carets, basic.Carets);
+      EXPECT_EQ(astral.Texts, basic.Texts);
+    }
+  // Delete before the cluster takes it whole and leaves the caret before "b".
+  E->Clear();
+  Doc({u"a\U0001F3F3\uFE0Fb"});
+  Caret(0, 2);
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(), u"ab");
+  EXPECT_EQ(D().GetOffsetInCurItem(), 2);
 }
 
 }  // namespace

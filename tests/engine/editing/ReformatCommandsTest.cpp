@@ -319,6 +319,8 @@ TEST_F(ReformatCommandsTest, InsertPageBreak) {
     t.Text(u"first");
     t.Text(u"abcd");
   };
+  std::string wide;
+  for (int i = 0; i < 40; ++i) wide += "word ";
   const TCase cases[] = {
       {"inside text", plain, 1, 3, "\"first\"¶\"ab\"¶[pb]\"cd\""},
       {"at a paragraph start", plain, 1, 1, "\"first\"¶[pb]\"abcd\""},
@@ -354,6 +356,20 @@ TEST_F(ReformatCommandsTest, InsertPageBreak) {
          t.D().AddNL(u"abcd", 0, -1);
        },
        2, 3, "\"first\"¶*|\"ab\"¶[pb]*|\"cd\""},
+      // The line after it goes to the new paragraph too, out of the list's indent: it held the
+      // document's width (it does not wrap), which narrows.
+      {"at the start of a list item's line, before a wider line",
+       [wide](ReformatCommandsTest& t) {
+         t.Text(u"first");
+         t.D().AddItem(u"", NewMarkerItem(t.D(), 5));
+         t.D().AddNL(u"item", 0, -1);
+         for (const std::string& line : {std::string("short"), wide}) {
+           t.D().AddNL(TRVUnicodeString(line.begin(), line.end()), 0, -1);
+           t.D().GetItem(t.D().ItemCount() - 1)->ExcludeOption(rvioSameAsPrev);
+           t.D().GetItem(t.D().ItemCount() - 1)->IncludeOption(rvioBR);
+         }
+       },
+       3, 1, "\"first\"¶*|\"item\"¶[pb]\"short\"|[br]\"" + wide + "\""},
       {"after a picture inside a line",
        [](ReformatCommandsTest& t) {
          t.Text(u"ab");

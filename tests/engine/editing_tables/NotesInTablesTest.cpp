@@ -13,6 +13,7 @@
 #include "Ole2.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
+#include "RVFReader.h"
 #include "RVSeqItem.h"
 #include "RVTable.h"
 #include "WinUser.h"
@@ -301,6 +302,41 @@ TEST_F(NotesInTables, TablesFilledAfterGoingIntoACellNumberTheirNotes) {
   }
 }
 
+// Tables built from the outside in, as above, so deep that the innermost cells lie at the walks'
+// bound or one level past it: those at the bound number their note among the document's, those
+// past it never do (their table waits for an announcement that does not reach that deep), and the
+// notes around them are numbered as if it were not there.
+TEST_F(NotesInTables, NotesNestedPastTheWalksBoundAreNeverNumbered) {
+  for (const int levels : {RVMaxWalkedNesting, RVMaxWalkedNesting + 1}) {
+    const bool reached = levels <= RVMaxWalkedNesting;
+    SCOPED_TRACE("the innermost cells " + std::to_string(levels) + " levels down");
+    Ed.Clear();
+    AddNotedParagraphs(D(), 1);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+    TRVTableCellData* cell = table->GetCells(0, 0);
+    cell->Clear();
+    for (int level = 1; level < levels; ++level) {
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      TRVTableCellData* innerCell = inner->GetCells(0, 0);
+      innerCell->Clear();
+      cell->AddItem(u"", std::move(inner));
+      cell = innerCell;
+    }
+    AddNotedParagraphs(*cell, 1, u"deep");
+    TCustomRVItemInfo* deep = cell->GetItem(cell->ItemCount() - 1);
+    D().AddItem(u"", std::move(table));
+    AddNotedParagraphs(D(), 1, u"after");
+    TCustomRVItemInfo* after = D().GetItem(D().ItemCount() - 1);
+    Ed.Format();
+    TRVSeqList* notes = D().GetSeqList(false);
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->IndexOf(deep) >= 0, reached);
+    EXPECT_EQ(notes->Count(), reached ? 3 : 2);
+    EXPECT_EQ(static_cast<TRVSeqItemInfo*>(after)->Counter, reached ? 3 : 2);
+    Ed.Clear();
+  }
+}
+
 // A paragraph break typed into a numbered line that holds the document's width (a paragraph
 // that does not wrap), where the line before holds the same width: the full format asked for
 // formats only the edited paragraphs (the document keeps its width), and the numbered paragraphs
@@ -484,6 +520,92 @@ TEST_F(NotesInTables, AnEditInACellEditorLaysOutTheNumbersAfterItInTheCell) {
     Application()->ProcessMessages();
     EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
     table->DestroyInplace(true);
+  }
+}
+
+// A note or a list marker taken out by Backspace in the cell of a table nested (one or two
+// levels) in the first cell of a 1x2 table: the number in the outer row's other cell goes from
+// "10" to "9", narrower, and the outer table's columns share its width anew. After the removal,
+// its undo and its redo, asked of the innermost cell editor or of the root with the editors
+// closed, every table at every depth is laid out as a fresh load lays it out (the root's layout
+// of the renewed numbers once measured the nested table at its minimum from before the undo).
+TEST_F(NotesInTables, ARemovalInANestedCellLaysOutEveryTableAsAFreshLoadWhenUndone) {
+  Ed.HandleNeeded();
+  const struct {
+    const char* Name;
+    bool Marker;
+    bool FromRoot;
+    int Depth;
+  } cases[] = {
+      {"a note, undone in the cell editor", false, false, 1},
+      {"a note, undone from the root", false, true, 1},
+      {"a list marker, undone in the cell editor", true, false, 1},
+      {"a list marker, undone from the root", true, true, 1},
+      {"a note two levels down, undone in the cell editor", false, false, 2},
+      {"a list marker two levels down, undone from the root", true, true, 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Ed.Clear();
+    D().UndoList->Clear();
+    D().RedoList->Clear();
+    // Eight notes or numbered lines, then the table: the ninth in the innermost cell, the tenth
+    // in the outer row's second cell.
+    auto numbered = [&](TCustomRVData& Data, int Count, const std::u16string& Text) {
+      if (k.Marker)
+        for (int i = 0; i < Count; ++i) AddListPara(Data, Text);
+      else
+        AddNotedParagraphs(Data, Count, Text);
+    };
+    numbered(D(), 8, u"x");
+    auto outer = std::make_unique<TRVTableItemInfo>(1, 2, &D());
+    TRVTableCellData* host = outer->GetCells(0, 0);
+    for (int depth = 0; depth < k.Depth; ++depth) {
+      host->Clear();
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, host);
+      TRVTableCellData* inner = nested->GetCells(0, 0);
+      host->AddItem(u"", std::move(nested));
+      host = inner;
+    }
+    host->Clear();
+    numbered(*host, 1, u"a");
+    outer->GetCells(0, 1)->Clear();
+    numbered(*outer->GetCells(0, 1), 1, u"b");
+    TRVTableItemInfo* table = outer.get();
+    D().AddItem(u"", std::move(outer));
+    D().AddNL(u"end", 0, 0);
+    Ed.Format();
+    ASSERT_EQ(FreshLoadFault(Ed), "") << "as built";
+    // The editors down the chain, each on its table's only cell but the outer row's first.
+    TRVTableItemInfo* t = table;
+    table->EditCell(0, 0);
+    for (int depth = 0; depth < k.Depth; ++depth) {
+      ASSERT_TRUE(t->FInplaceEditor);
+      t = dynamic_cast<TRVTableItemInfo*>(t->FInplaceEditor->RVData->GetItem(0));
+      ASSERT_TRUE(t);
+      t->EditCell(0, 0);
+    }
+    TCustomVazeVedaEdit* editor = t->FInplaceEditor;
+    ASSERT_TRUE(editor);
+    // After the note, or before the text after the marker.
+    TCustomRVFormattedData* d = editor->RVData;
+    const Integer at = k.Marker ? d->GetOffsBeforeItem(1) : d->GetOffsAfterItem(1);
+    d->SetSelectionBounds(1, at, 1, at);
+    TableSendKey(editor, VK_BACK);
+    ASSERT_TRUE(NumberedItems(*d).empty()) << DescribeItems(*d);
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the removal";
+    for (const bool undo : {true, false}) {
+      if (k.FromRoot) {
+        table->DestroyInplace(true);
+        undo ? Ed.Undo() : Ed.Redo();
+      } else {
+        undo ? editor->Undo() : editor->Redo();
+      }
+      Application()->ProcessMessages();
+      EXPECT_EQ(FreshLoadFault(Ed), "") << (undo ? "after undo" : "after redo");
+    }
+    table->DestroyInplace(true);
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "the editors closed";
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "LayoutTestDocs.h"
+#include "RVFormattingState.h"
 #include "RVParaInfo.h"
 #include "RVTableServices.h"
 #include "Cursors.h"
@@ -150,6 +152,39 @@ TEST_F(FormattedDataTest, HiddenItemsPassTheirParagraphStartOn) {
   // With hidden text shown, the items' own flags decide.
   doc.Options.Include(rvoShowHiddenText);
   EXPECT_FALSE(doc.IsDisplayedParaStart(2));
+}
+
+// The walks that a formatting pass shortens for lines asked in order answer as the walks from
+// scratch do, whatever hidden items, paragraph starts and full-width items stand between them,
+// and when an item before the last one asked comes in between.
+TEST_F(FormattedDataTest, ShortenedWalksToTheParagraphAnswerAsWholeWalks) {
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    doc.Clear();
+    doc.Options.Exclude(rvoShowHiddenText);
+    if (round % 3 == 0) doc.Options.Include(rvoShowHiddenText);
+    const int count = 1 + int(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      const unsigned kind = random() % 8;
+      const Integer para = Integer(random() % 3);
+      if (kind == 0 && i > 0) {
+        doc.AddBreak();
+      } else {
+        const bool starts = i == 0 || kind == 1 || kind == 2;
+        doc.AddNL(u"x", kind >= 5 ? hidden : 0, starts ? para : -1);
+        if (!starts) doc.GetItem(i)->ParaNo = para;
+      }
+    }
+    TRVDisplayedParaWalks walks;
+    Integer item = 0;
+    for (int ask = 0; ask < 60; ++ask) {
+      item = random() % 6 == 0 ? Integer(random() % count) : std::min<Integer>(count - 1, item + Integer(random() % 4));
+      ASSERT_EQ(doc.GetDisplayedItemParaNo(item, &walks), doc.GetDisplayedItemParaNo(item)) << "item " << item;
+      ASSERT_EQ(doc.GetDisplayedParaStartItemNo(item, &walks), doc.GetDisplayedParaStartItemNo(item))
+          << "item " << item;
+    }
+  }
 }
 
 TEST_F(FormattedDataTest, RangesWidenToDisplayedParagraphsAndLines) {

@@ -440,6 +440,25 @@ TEST_F(PaintTest, PageBreaksShowAboveTheirLines) {
   EXPECT_EQ(CountPixels(*bmp, TRect(0, rowOf(2), doc.ClientWidth, rowOf(2) + 1), blue, true), 0);
 }
 
+// A page break runs to the right of the document's area, whatever part of it is painted: the left
+// half painted alone is the left half of the whole paint (the folded corner stays at the right).
+TEST_F(PaintTest, APageBreakPaintedInPartIsPartOfTheWholeOne) {
+  style.SetPageBreakColor(clRed);
+  doc.Options.Include(rvoShowPageBreaks);
+  for (int i = 0; i < 3; ++i) doc.AddNL(u"Line", 0, 0);
+  doc.GetItem(1)->SetPageBreakBefore(true);
+  doc.FormatNow();
+  auto whole = Paint();
+  TPaintArgs left;
+  left.Clip = TRect(0, 0, doc.ClientWidth / 2, doc.ClientHeight);
+  auto part = Paint(left);
+  Integer differ = 0;
+  for (Integer y = 0; y < doc.ClientHeight; ++y)
+    for (Integer x = 0; x < left.Clip.Right; ++x)
+      differ += whole->Canvas()->GetPixel(x, y) != part->Canvas()->GetPixel(x, y);
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(PaintTest, ADocumentWithoutDrawItemsPaintsNothing) {
   doc.Options.Include(rvoShowCheckpoints);
   doc.AddNL(u"not formatted", 0, 0);

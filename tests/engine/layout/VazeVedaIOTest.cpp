@@ -4,6 +4,7 @@
 // document being worked in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,9 +13,11 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "GuiApplication.h"
+#include "ImgList.h"
 #include "LayoutTestDocs.h"
 #include "RVFReader.h"
 #include "RVIOServices.h"
+#include "RVListInfo.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
@@ -251,6 +254,56 @@ TEST_F(VazeVedaIOTest, RVFCarriesColourBackgroundAndLayout) {
   // A writer that fails answers false.
   TFailingIOStream failing;
   EXPECT_FALSE(V->SaveRVFToStream(failing, false));
+}
+
+// The styles that RVF brings reach the viewer that reads them: a list level drawn from an image
+// list finds the list its tag names through the viewer's event, and the styles that an insertion
+// merges in are reported as added.
+TEST_F(VazeVedaIOTest, StylesReadFromRVFFindTheirImageListsAndAreReportedAdded) {
+  TCustomImageList written(Form.get()), found(Form.get());
+  written.SetTag(7);
+  TRVListLevel* level = Style.ListStyles()->Add()->Levels()->Add();
+  level->SetListType(rvlstImageList);
+  level->SetImageList(&written);
+  TFontInfo* red = Style.TextStyles()->Add();
+  red->SetColor(clRed);
+  TRVFOptions options = V->RVFOptions();
+  options.Include(rvfoSaveTextStyles);
+  options.Include(rvfoSaveParaStyles);
+  V->SetRVFOptions(options);
+  V->AddNL(u"red", Style.TextStyles()->Count() - 1, 0);
+  TRVMemoryStream saved;
+  ASSERT_TRUE(V->SaveRVFToStream(saved, false));
+
+  TRVStyle otherStyle;
+  RUrozEzad* other = MakeViewer(350);
+  other->SetStyle(&otherStyle);
+  other->SetRVFOptions(options);
+  std::vector<Integer> asked;
+  other->FOnRVFImageListNeeded = [&](TObject*, Integer Tag, TCustomImageList*& List) {
+    asked.push_back(Tag);
+    List = &found;
+  };
+  std::vector<TCustomRVInfo*> added;
+  other->FOnAddStyle = [&](TObject*, TCustomRVInfo* Info) { added.push_back(Info); };
+  saved.SetPosition(0);
+  ASSERT_TRUE(other->LoadRVFFromStream(saved));
+  EXPECT_EQ(asked, std::vector<Integer>{7});
+  ASSERT_EQ(otherStyle.ListStyles()->Count(), 1);
+  EXPECT_EQ(otherStyle.ListStyles()->GetItem(0)->Levels()->GetItem(0)->ImageList(), &found);
+
+  // Inserted into a style sheet without the red style, the merge adds it and says so.
+  TRVStyle third;
+  other->SetStyle(&third);
+  other->Clear();
+  other->SetRVFTextStylesReadMode(rvf_sInsertMerge);
+  added.clear();
+  saved.SetPosition(0);
+  ASSERT_TRUE(other->InsertRVFFromStream(saved, 0));
+  const Integer redNo = third.TextStyles()->Count() - 1;
+  ASSERT_GE(redNo, 0);
+  EXPECT_EQ(third.TextStyles()->GetItem(redNo)->Color(), clRed);
+  EXPECT_NE(std::find(added.begin(), added.end(), third.TextStyles()->GetItem(redNo)), added.end());
 }
 
 TEST_F(VazeVedaIOTest, TextLoadsReportFailureAndSelectionsAreSavedFromTheChosenDocument) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "PrintViewTestDocs.h"
 #include "RVErrors.h"
 #include "RVFuncs.h"
+#include "RVListInfo.h"
 #include "RVParaInfo.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
@@ -370,6 +372,72 @@ Integer PrintStyles(const fs::path& Pdf, std::vector<std::string>& Faults) {
     Faults.push_back(std::to_string(embedded.size()) + " embedded fonts for " + std::to_string(faces.size()) +
                      " faces");
   return static_cast<Integer>(faces.size());
+}
+
+// The paragraphs of a numbered list print with their numbers (the markers take their places from
+// their draw items on the page).
+TEST(PrintPdfTest, ANumberedListPrintsItsNumbers) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir dir;
+  TPdfPrinterScope pdf(dir.File("list.pdf"), 96);
+  TPrintViewFixture f;
+  f.Print->VirtualPrinter()->Active = false;
+  TRVListLevel* level = f.Style.ListStyles()->Add()->Levels()->Add();
+  level->SetListType(rvlstDecimal);
+  level->SetFormatString(u"%0:s.");
+  f.Add(u"first item");
+  f.Add(u"second item");
+  f.Source->SetListMarkerInfo(0, 0, 0, 1, 0, false);
+  f.Source->SetListMarkerInfo(2, 0, 0, 1, 0, false);
+  f.Assign();
+  ASSERT_EQ(f.FormatPages(), 1);
+  f.View()->Print(u"List", 1, true, rvpsAll, true);
+  const std::string text = RunTool("pdftotext '" + (dir.Path / "list.pdf").string() + "' -");
+  EXPECT_TRUE(std::regex_search(text, std::regex("1\\.\\s*first item"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("2\\.\\s*second item"))) << text;
+}
+
+// Footnotes numbered on every printed page show their place on that page, in the text and in the
+// reference that begins each note's text; numbered through the document, the document's numbers.
+// Three pages of two footnotes each, read back from the PDF page by page.
+TEST(PrintPdfTest, FootnotesShowTheNumbersOfTheirPageOrOfTheDocument) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  for (const bool perPage : {true, false}) {
+    SCOPED_TRACE(perPage ? "numbered per page" : "numbered through the document");
+    TTempDir dir;
+    TPdfPrinterScope pdf(dir.File("notes.pdf"), 96);
+    TPrintViewFixture f;
+    f.Print->VirtualPrinter()->Active = false;
+    f.Style.SetFootnotePageReset(perPage);
+    for (Integer n = 0; n < 6; ++n) {
+      const std::u16string letter(1, char16_t(u'A' + n));
+      f.Add((u"Mark" + letter).c_str());
+      if (n % 2 == 0 && n > 0) f.Doc()->GetItem(f.Doc()->ItemCount() - 1)->SetPageBreakBefore(true);
+      auto* note = f.AddNote<TRVFootnoteItemInfo>(u"");
+      TRVNoteData* text = note->Document();
+      text->Clear();
+      auto ref = std::make_unique<TRVNoteReferenceItemInfo>(text);
+      ref->ParaNo = 0;
+      text->AddItem(u"", std::move(ref));
+      text->AddNL((u" Note" + letter).c_str(), 0, -1);
+    }
+    f.Assign();
+    ASSERT_EQ(f.FormatPages(), 3);
+    f.View()->Print(u"Notes", 1, true, rvpsAll, true);
+    const fs::path file = dir.Path / "notes.pdf";
+    for (Integer page = 1; page <= 3; ++page) {
+      const std::string text = RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                                       file.string() + "' -");
+      for (Integer k = 0; k < 2; ++k) {
+        const std::string letter(1, char('A' + (page - 1) * 2 + k));
+        const std::string number = std::to_string(perPage ? k + 1 : (page - 1) * 2 + k + 1);
+        EXPECT_TRUE(std::regex_search(text, std::regex("Mark" + letter + "\\s*" + number + "\\b")))
+            << "the mark of note " << letter << " on page " << page << " is not " << number << " in:\n" << text;
+        EXPECT_TRUE(std::regex_search(text, std::regex("\\b" + number + "\\s*Note" + letter)))
+            << "note " << letter << " on page " << page << " does not begin with " << number << " in:\n" << text;
+      }
+    }
+  }
 }
 
 // Every text style prints as text in an embedded face, whatever versions of the faces are

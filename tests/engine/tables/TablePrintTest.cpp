@@ -19,6 +19,7 @@
 
 #include "RVFieldItems.h"
 #include "RVGrIn.h"
+#include "RVParaInfo.h"
 #include "RVSidenote.h"
 #include "RVTablePrint.h"
 #include "SysUtils.h"
@@ -262,6 +263,33 @@ TEST_F(TablePrintTest, AnItemInASemiTransparentCellPrintsOnTheTablePictureBlende
                                    nullptr);
   EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), ColorToRGB(clWhite));
   table->FPrintData = nullptr;
+}
+
+// A semi-transparent table colour is blended, on a printed page, over what the page shows behind
+// the table (here its paragraph's colour), not over white paper: a table with a small centred
+// picture shows its red at half opacity over the paragraph's blue around the picture.
+TEST_F(TablePrintTest, ASemiTransparentTableColourPrintsOverWhatLiesBehindTheTable) {
+  TParaInfo* para = f->Style.ParaStyles()->Add();
+  para->Background()->SetColor(clBlue);
+  TRVTableItemInfo* table = AddTable(2, 2);
+  table->ParaNo = f->Style.ParaStyles()->Count() - 1;
+  table->SetColor(rvtcColor, clRed);
+  table->SetOpacity(50000);
+  TBitmap picture(4, 4);
+  table->SetBackgroundStyle(rvbsCentered);
+  table->SetBackgroundImage(&picture);
+  ASSERT_EQ(Format(), 1);
+  auto page = f->Draw(1);
+  Integer overBlue = 0, overWhite = 0;
+  for (Integer y = 0; y < page->GetHeight(); ++y)
+    for (Integer x = 0; x < page->GetWidth(); ++x) {
+      const TColor px = ColorToRGB(page->Canvas()->GetPixel(x, y));
+      const Integer r = px & 0xFF, g = (px >> 8) & 0xFF, b = (px >> 16) & 0xFF;
+      overBlue += std::abs(r - 128) <= 3 && g <= 3 && std::abs(b - 128) <= 3;
+      overWhite += r >= 252 && std::abs(g - 128) <= 3 && std::abs(b - 128) <= 3;
+    }
+  EXPECT_GT(overBlue, 100);
+  EXPECT_EQ(overWhite, 0);
 }
 
 // Under an item of a turned cell the table's picture stays upright on the page: the item's bitmap

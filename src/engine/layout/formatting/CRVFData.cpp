@@ -6,6 +6,9 @@
 #include "RVDataRootProps.h"
 #include "RVFloatingBox.h"
 #include "RVFontCache.h"
+#include "RVFormattingState.h"
+#include "RVLabelItem.h"
+#include "RVMarker.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 
@@ -528,9 +531,17 @@ bool TCustomRVFormattedData::IsNextDisplayedFromNewLine(Integer ItemNo) {
   return next < 0 || IsDisplayedFromNewLine(next);
 }
 
-Integer TCustomRVFormattedData::GetDisplayedParaStartItemNo(Integer ItemNo) {
-  while (ItemNo > 0 && !IsDisplayedParaStart(ItemNo)) --ItemNo;
-  return ItemNo;
+Integer TCustomRVFormattedData::GetDisplayedParaStartItemNo(Integer ItemNo, TRVDisplayedParaWalks* Walks) {
+  // A walk that reaches the item asked before it has that item's answer.
+  const Integer floor = Walks && Walks->StartAsked >= 0 && ItemNo >= Walks->StartAsked ? Walks->StartAsked : -1;
+  Integer i = ItemNo;
+  while (i > 0 && i > floor && !IsDisplayedParaStart(i)) --i;
+  const Integer start = i == floor ? Walks->StartFound : i;
+  if (Walks) {
+    Walks->StartAsked = ItemNo;
+    Walks->StartFound = start;
+  }
+  return start;
 }
 
 Integer TCustomRVFormattedData::GetDisplayedLineStartItemNo(Integer ItemNo) {
@@ -538,26 +549,54 @@ Integer TCustomRVFormattedData::GetDisplayedLineStartItemNo(Integer ItemNo) {
   return ItemNo;
 }
 
-Integer TCustomRVFormattedData::GetDisplayedItemParaNo(Integer ItemNo) {
+Integer TCustomRVFormattedData::GetDisplayedItemParaNo(Integer ItemNo, TRVDisplayedParaWalks* Walks) {
   // Asked for every line of every cell: each item's hidden state is looked up once on the way back.
-  if (ShowsHiddenText(this)) {
-    for (Integer i = ItemNo; i >= 0; --i)
-      if (IsParaStart(i)) return GetItem(i)->ParaNo;
-    return GetItem(ItemNo)->ParaNo;
+  const bool showsHidden = ShowsHiddenText(this);
+  if (!showsHidden && IsHiddenItem(ItemNo)) return GetItem(ItemNo)->ParaNo;
+  // A walk that reaches the (displayed) item asked before it has that item's answer.
+  const Integer floor = Walks && Walks->ParaNoAsked >= 0 && ItemNo >= Walks->ParaNoAsked ? Walks->ParaNoAsked : -1;
+  Integer from = -1;
+  bool reached = false;
+  if (showsHidden) {
+    for (Integer i = ItemNo; i >= 0; --i) {
+      if (i == floor) {
+        reached = true;
+        break;
+      }
+      if (IsParaStart(i)) {
+        from = i;
+        break;
+      }
+    }
+  } else {
+    bool hidden = false;
+    for (Integer i = ItemNo; i >= 0; --i) {
+      if (i == floor) {
+        reached = true;
+        break;
+      }
+      // (A paragraph start answers before the item before it is looked at: in a long document
+      // that item lies elsewhere in memory.)
+      if (!hidden && IsParaStart(i)) {
+        from = i;
+        break;
+      }
+      const bool prevHidden = i > 0 && IsHiddenItem(i - 1);
+      // A displayed item that is no paragraph start of its own starts its displayed paragraph only
+      // through hidden items right before it.
+      if (!hidden && prevHidden && IsDisplayedParaStart(i)) {
+        from = i;
+        break;
+      }
+      hidden = prevHidden;
+    }
   }
-  bool hidden = IsHiddenItem(ItemNo);
-  if (hidden) return GetItem(ItemNo)->ParaNo;
-  for (Integer i = ItemNo; i >= 0; --i) {
-    // (A paragraph start answers before the item before it is looked at: in a long document
-    // that item lies elsewhere in memory.)
-    if (!hidden && IsParaStart(i)) return GetItem(i)->ParaNo;
-    const bool prevHidden = i > 0 && IsHiddenItem(i - 1);
-    // A displayed item that is no paragraph start of its own starts its displayed paragraph only
-    // through hidden items right before it.
-    if (!hidden && prevHidden && IsDisplayedParaStart(i)) return GetItem(i)->ParaNo;
-    hidden = prevHidden;
+  if (reached) from = Walks->ParaNoFrom;
+  if (Walks) {
+    Walks->ParaNoAsked = ItemNo;
+    Walks->ParaNoFrom = from;
   }
-  return GetItem(ItemNo)->ParaNo;
+  return GetItem(from >= 0 ? from : ItemNo)->ParaNo;
 }
 
 Integer TCustomRVFormattedData::GetDisplayedParaNoOrCurrent(Integer ItemNo, Integer CurrentParaNo) {
@@ -873,6 +912,15 @@ bool GetDrawItemSize(TCustomRVData* RVData, Integer DrawItemNo, Integer& Width, 
 
 [[maybe_unused]] const bool GDrawItemSizeHookInstalled = [] {
   RVGetDrawItemSizeHook = GetDrawItemSize;
+  RVDrawItemOfDataHook = [](TCustomRVData* RVData, Integer DrawItemNo) -> TRVDrawLineInfo* {
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
+    return data && DrawItemNo >= 0 && DrawItemNo < data->DrawItems.Count() ? data->DrawItems[DrawItemNo] : nullptr;
+  };
+  // A list marker printed on a page takes its offset from its draw item there, as on screen.
+  RVGetPrintMarkerOffsetHook = [](TCustomRVData* RVData, Integer DrawItemNo, Integer& MarkerOffset) {
+    TRVDrawLineInfo* dli = RVDrawItemOfDataHook(RVData, DrawItemNo);
+    return dli && RVGetMarkerOffsetHook && RVGetMarkerOffsetHook(dli, MarkerOffset);
+  };
   return true;
 }();
 

@@ -38,6 +38,7 @@ class TParaInfo;
 class TRVTabItemInfo;
 struct IRVDropSource;
 struct TRVFormattingState;
+struct TRVDisplayedParaWalks;
 enum TTextLayout : Integer;
 
 // What draws the current XOR feedback.
@@ -177,7 +178,7 @@ struct TRVMinDocWidthMemo {
   void ItemsFormatted(Integer First, Integer Last, Integer ItemsInserted);
 };
 
-class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
+class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData, public IRVDrawnDocument {
   RV_DECLARE_CLASS(TCustomRVFormattedData)
  public:
   TCustomRVFormattedData();
@@ -309,6 +310,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   virtual Integer GetMinTextWidth() = 0;
   virtual Integer GetMaxTextWidth() = 0;
   Integer GetWidth() override = 0;
+  // A page break is drawn across the area the document is laid out in, whatever part of it is
+  // painted.
+  Integer GetDrawnDocumentWidth() const override { return const_cast<TCustomRVFormattedData*>(this)->GetWidth(); }
   virtual Integer GetHeight() = 0;
   virtual Integer GetFullDocumentHeight();
   virtual Integer GetWidthRot();
@@ -481,8 +485,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // direction).
   void SelectTextStyle(Integer StyleNo, TRVFormattingState& State);
   // The horizontal place of a line: its indents, converted to device pixels.
+  // Walks, when given, answers the walks back to the paragraph for lines asked in order.
   void GetLineIndents(Integer ItemNo, bool FirstLine, const TRVScreenAndDevice& SaD, Integer& LeftIndent,
-                      Integer& RightIndent, Integer& FirstIndent);
+                      Integer& RightIndent, Integer& FirstIndent, TRVDisplayedParaWalks* Walks = nullptr);
 
   // ---- line finishing (CRVFDataFinish.cpp): the steps of FinishLine on the draw items First ..
   // Last of a line of paragraph style ParaNo.
@@ -685,9 +690,11 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The same for the next displayed item; true when there is none.
   bool IsNextDisplayedParaStart(Integer ItemNo);
   bool IsNextDisplayedFromNewLine(Integer ItemNo);
-  Integer GetDisplayedItemParaNo(Integer ItemNo);
+  // The paragraph style of a displayed item, and the item that starts its displayed paragraph;
+  // Walks, when given, shortens the walks of items asked in rising order.
+  Integer GetDisplayedItemParaNo(Integer ItemNo, TRVDisplayedParaWalks* Walks = nullptr);
   Integer GetDisplayedParaNoOrCurrent(Integer ItemNo, Integer CurrentParaNo);
-  Integer GetDisplayedParaStartItemNo(Integer ItemNo);
+  Integer GetDisplayedParaStartItemNo(Integer ItemNo, TRVDisplayedParaWalks* Walks = nullptr);
   Integer GetDisplayedLineStartItemNo(Integer ItemNo);
   Integer GetFirstDisplayedItemNo();
   Integer GetLastDisplayedItemNo();
@@ -838,7 +845,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // (justification included): one before each character of its displayed text and one after the
   // last (TextLength + 1 unless the displayed form is shorter); only 0 for an empty draw item or
   // without a canvas to measure on.
-  void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions);
+  // Walks, when given, shortens the walks to the paragraph of draw items asked in order.
+  void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions,
+                                 TRVDisplayedParaWalks* Walks = nullptr);
   // The horizontal extent, in document pixels, of the characters FirstChar .. LastChar (0-based
   // in the text the draw item shows) of a text draw item, justification included; where the
   // characters lie apart (mixed directions) the extent of the first run. False for an empty draw

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "CRVFData.h"
+#include "RVFormattingState.h"
 #include "RVFloatingBox.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -157,7 +158,8 @@ struct TDrawItemTextMeasure {
 // Runs Measure with the canvas prepared for the text draw item; false (Measure not run) for an
 // empty draw item or without a style sheet or a canvas.
 template <typename F>
-bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& Measure) {
+bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& Measure,
+                         TRVDisplayedParaWalks* Walks = nullptr) {
   if (DrawItemNo < 0 || DrawItemNo >= Data.DrawItems.Count()) return false;
   const TRVDrawLineInfo* d = Data.DrawItems[DrawItemNo];
   TRVStyle* style = Data.GetRVStyle();
@@ -166,7 +168,7 @@ bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& M
   TCustomRVItemInfo* item = Data.GetItem(d->ItemNo);
   const Integer styleNo = Data.GetActualStyle(item);
   TFontInfo* font = style->TextStyles()->GetItem(styleNo);
-  const TRVBiDiMode paraBiDi = Data.GetParaBiDiMode(Data.GetDisplayedItemParaNo(d->ItemNo));
+  const TRVBiDiMode paraBiDi = Data.GetParaBiDiMode(Data.GetDisplayedItemParaNo(d->ItemNo, Walks));
   TDrawItemTextMeasure m;
   m.ItemBiDi = font->BiDiMode() != rvbdUnspecified ? font->BiDiMode() : paraBiDi;
   m.BiDi = m.ItemBiDi != rvbdUnspecified;
@@ -189,7 +191,8 @@ bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& M
 
 }  // namespace
 
-void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions) {
+void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions,
+                                                       TRVDisplayedParaWalks* Walks) {
   // (Without text to measure, one stop at 0; the measured stops are written once, into the
   // caller's buffer.)
   const bool measured = MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas,
@@ -213,7 +216,7 @@ void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::
     Positions.resize(static_cast<size_t>(count) + 1);
     if (m.Scaled)
       for (Integer& p : Positions) p = RVFromFormatCanvas(p, true);
-  });
+  }, Walks);
   if (!measured) Positions.assign(1, 0);
 }
 

@@ -105,7 +105,7 @@ void TCustomRVFormattedData::FinishLine(bool IsParaEnd, TRVFormattingState& Stat
   Integer first = last;
   while (first > 0 && !DrawItems[first]->FromNewLine) --first;
 
-  const Integer paraNo = GetDisplayedItemParaNo(L->ItemNo);
+  const Integer paraNo = GetDisplayedItemParaNo(L->ItemNo, &State.ParaWalks);
   TParaInfo* para = Para(this, paraNo);
   const bool rtl = GetParaBiDiMode(paraNo) == rvbdRightToLeft;
   const TRVAlignment towardsEnd = rtl ? rvaRight : rvaLeft;

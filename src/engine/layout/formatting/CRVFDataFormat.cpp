@@ -414,18 +414,22 @@ void TCustomRVFormattedData::FormatItem(const TRVUnicodeString& Text, Integer It
 // Lines
 
 void TCustomRVFormattedData::GetLineIndents(Integer ItemNo, bool FirstLine, const TRVScreenAndDevice& SaD,
-                                            Integer& LeftIndent, Integer& RightIndent, Integer& FirstIndent) {
+                                            Integer& LeftIndent, Integer& RightIndent, Integer& FirstIndent,
+                                            TRVDisplayedParaWalks* Walks) {
   TRVStyle* style = GetRVStyle();
   TCustomRVItemInfo* item = GetItem(ItemNo);
-  const Integer paraNo = GetDisplayedItemParaNo(ItemNo);
+  const Integer paraNo = GetDisplayedItemParaNo(ItemNo, Walks);
   TParaInfo* para = Para(this, paraNo);
   // The list level of the marker that starts the paragraph.
   TRVListLevel* level = nullptr;
-  const Integer start = GetDisplayedParaStartItemNo(ItemNo);
+  const Integer start = GetDisplayedParaStartItemNo(ItemNo, Walks);
   if (start >= 0 && start < ItemCount() && GetItem(start)->StyleNo == kListMarkerStyle)
     level = static_cast<TRVMarkerItemInfo*>(GetItem(start))->GetLevelInfo(style);
-  const bool firstPara = GetFirstDisplayedItemNo() >= 0 && start <= GetFirstDisplayedItemNo();
-  const bool aborted = firstPara && State.Contains(rvstFirstParaAborted);
+  // (The flag first: finding the first displayed item costs a look at the items' hidden state.)
+  const bool aborted = State.Contains(rvstFirstParaAborted) && [&] {
+    const Integer firstDisplayed = GetFirstDisplayedItemNo();
+    return firstDisplayed >= 0 && start <= firstDisplayed;
+  }();
   if (FirstLine && aborted) FirstLine = false;
   FirstIndent = 0;
   Integer left;
@@ -511,7 +515,7 @@ void TCustomRVFormattedData::StartNewLine(Integer ItemNo, bool Wrapped, TRVForma
   FinishLine(!Wrapped, State, E);
 
   Integer left = 0, right = 0, first = 0;
-  GetLineIndents(ItemNo, !Wrapped, SaD, left, right, first);
+  GetLineIndents(ItemNo, !Wrapped, SaD, left, right, first, &State.ParaWalks);
   State.LeftIndent = left;
   State.RightIndent = right;
   State.LineFirstIndent = first;

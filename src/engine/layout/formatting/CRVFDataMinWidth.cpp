@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CRVFData.h"
+#include "RVFormattingState.h"
 #include "RVFontCache.h"
 #include "RVFormatUtils.h"
 #include "RVFuncs.h"
@@ -236,6 +237,8 @@ Integer TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(Integer StartItemNo
   const TRVScreenAndDevice& tabSaD = sad ? *sad : screen;
   Integer X = 0, widestFloat = 0;
   bool tabsStarted = false;
+  // The items are asked for their paragraph in order: a line of many runs costs its length.
+  TRVDisplayedParaWalks walks;
   Integer base = 0;
   // The last right or centre tab: where it ends, its width and its alignment.
   Integer tabEnd = 0, tabWidth = 0;
@@ -265,7 +268,7 @@ Integer TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(Integer StartItemNo
       Integer pos = 0;
       TRVUnicodeString leader;
       TRVTabAlign align = rvtaLeft;
-      style->GetNextTab(GetDisplayedItemParaNo(i), base + X, tabSaD, pos, leader, align, GetBiDiMode(), 0, 0,
+      style->GetNextTab(GetDisplayedItemParaNo(i, &walks), base + X, tabSaD, pos, leader, align, GetBiDiMode(), 0, 0,
                         RVScreenToDeviceX(GetLeftMargin(), tabSaD));
       tabWidth = std::max(0, pos - base - X);
       X = pos - base;
@@ -289,13 +292,13 @@ Integer TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(Integer StartItemNo
       if (textStyle->EmptyWidth() > 0) X += DevX(style, textStyle->EmptyWidth(), sad, ppi);
       continue;
     }
-    style->ApplyStyle(Canvas, styleNo, GetParaBiDiMode(GetDisplayedItemParaNo(i)), true, true, nullptr, false, scaled,
-                      UseVerticalFonts(), sad, ppi);
+    const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetDisplayedItemParaNo(i, &walks));
+    style->ApplyStyle(Canvas, styleNo, paraBiDi, true, true, nullptr, false, scaled, UseVerticalFonts(), sad, ppi);
     TRVUnicodeString shown;
     RVGetDisplayText(text, textStyle->StyleEx().Contains(rvfsAllCaps), false, AreSpecialCharactersShown(), false,
                      textStyle->IsSymbolCharset(), shown);
     const Integer w = gi->TextSize(Canvas, shown.data(), static_cast<Integer>(shown.size()),
-                                   GetParaBiDiMode(GetDisplayedItemParaNo(i)) != rvbdUnspecified ||
+                                   paraBiDi != rvbdUnspecified ||
                                        textStyle->BiDiMode() != rvbdUnspecified,
                                    textStyle->IsSymbolCharset())
                           .cx;

@@ -14,6 +14,18 @@ class TCanvas;
 class TRVFontInfoCache;
 class TRVFontInfoCacheItem;
 
+// The walks back from an item to the start of its displayed paragraph, for items asked in rising
+// order: each walk stops where the one before began and takes its answer from there, so that the
+// lines of a paragraph of N items cost N steps in all rather than N for each line. Valid while the
+// items stay as they are (one formatting pass or measuring); an item before the last one asked
+// walks the whole way and starts again from there.
+struct TRVDisplayedParaWalks {
+  // The last item asked for its paragraph style, and the item it takes it from (-1: none).
+  Integer ParaNoAsked = -1, ParaNoFrom = -1;
+  // The last item asked for its displayed paragraph's start, and that start.
+  Integer StartAsked = -1, StartFound = -1;
+};
+
 struct TRVFormattingState {
   // x of the next draw item, relative to the line's left edge.
   Integer CurX = 0;
@@ -44,6 +56,8 @@ struct TRVFormattingState {
   Integer MaxLineRight = 0;
   // The item that starts the current displayed paragraph.
   Integer ParaStartItemNo = -1;
+  // The walks of the pass's lines back to their paragraphs.
+  TRVDisplayedParaWalks ParaWalks;
   Byte TextBiDiMode = 0;  // a TRVBiDiMode
   // Line height that the paragraph's line spacing requires above and below the baseline.
   Integer ReqAscent = 0, ReqDescent = 0;

@@ -474,7 +474,9 @@ void TCustomVazeVeda::SetDocumentPixelsPerInch(Integer Value) {
 
 void TCustomVazeVeda::ConvertDocToDifferentUnits(TRVStyleUnits NewUnits) {
   if (!FStyle || NewUnits == FStyle->Units()) return;
-  RVData->ConvertToDifferentUnits(FStyle->Units(), NewUnits, true);
+  // Asked of a cell editor, the whole tree is converted: the style sheet's units, which the
+  // caller changes next, are those of every document of the tree.
+  RVData->GetTreeRoot()->ConvertToDifferentUnits(FStyle->Units(), NewUnits, true);
 }
 
 void TCustomVazeVeda::RefreshSequences() {

@@ -297,8 +297,14 @@ void TCustomVazeVeda::DeleteSection(const TRVUnicodeString& CpName) { RVData->De
 void TCustomVazeVeda::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles) {
   RVData->DeleteUnusedStyles(TextStyles, ParaStyles, ListStyles);
 }
-void TCustomVazeVeda::MarkStylesInUse(TRVDeleteUnusedStylesData& Data) { RVData->MarkStylesInUse(Data); }
-void TCustomVazeVeda::DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data) { RVData->DeleteMarkedStyles(Data); }
+// A cell editor's document is a part of its root's tree: the styles of the whole tree are
+// marked and renumbered, whichever editor of a chain of cell editors is asked.
+void TCustomVazeVeda::MarkStylesInUse(TRVDeleteUnusedStylesData& Data) {
+  RVData->GetTreeRoot()->MarkStylesInUse(Data);
+}
+void TCustomVazeVeda::DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data) {
+  RVData->GetTreeRoot()->DeleteMarkedStyles(Data);
+}
 
 void TCustomVazeVeda::ClearSoftPageBreaks() {
   if (RVData->ClearSoftPageBreaks()) Invalidate();
