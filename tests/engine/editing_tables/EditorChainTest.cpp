@@ -195,6 +195,8 @@ using TChainCommand = std::function<std::string(TCustomVazeVedaEdit&)>;
 struct TCommandCase {
   const char* Name;
   TChainCommand Command;
+  // The command is an undoable step (else a pass that leaves no step to undo).
+  bool Step = true;
 };
 
 std::string Yes(bool B) { return B ? "true" : "false"; }
@@ -249,8 +251,25 @@ std::vector<TCommandCase> CommandCases() {
 // cell editors are open in it.
 std::vector<TCommandCase> DocumentPasses() {
   return {
-      {"DeleteUnusedStyles", [](TCustomVazeVedaEdit& E) { E.DeleteUnusedStyles(true, true, true); return std::string(); }},
-      {"ConvertDocToTwips", [](TCustomVazeVedaEdit& E) { E.ConvertDocToTwips(); return std::string(); }},
+      // Deleting unused styles is no step: it empties the undo lists of the chain, whose steps
+      // name the old style numbers.
+      {"DeleteUnusedStyles", [](TCustomVazeVedaEdit& E) { E.DeleteUnusedStyles(true, true, true); return std::string(); },
+       false},
+      // As an application converts units: the document, then the style sheet, then a new
+      // layout. The conversion is no step, and the steps recorded before it hold lengths in
+      // the old units, so the application starts its undo afresh.
+      {"units converted",
+       [](TCustomVazeVedaEdit& E) {
+         TRVStyle* style = E.Style();
+         const TRVStyleUnits to = style->Units() == rvstuTwips ? rvstuPixels : rvstuTwips;
+         E.ConvertDocToDifferentUnits(to);
+         style->ConvertToDifferentUnits(to);
+         TCustomVazeVedaEdit* root = E.GetRootEditor() ? E.GetRootEditor() : &E;
+         root->Format();
+         root->ClearUndo();
+         return std::string();
+       },
+       false},
   };
 }
 
@@ -365,8 +384,9 @@ TEST_F(EditorChainTest, ReplaceAllInTheTopLevelEditorIsOneStep) {
 // load, and redone likewise. One seed in five runs in an editor without undo.
 //
 // EDITOR_CHAIN_SEEDS=a-b runs seeds a to b (CI runs 1 to 24), EDITOR_CHAIN_STEPS the steps of
-// each (12); EDITOR_CHAIN_COUNTS=1 prints what the steps reached. EDITOR_CHAIN_PASSES=1 adds the
-// passes over the whole document (unused styles deleted, units converted) to the commands.
+// each (12); EDITOR_CHAIN_COUNTS=1 prints what the steps reached. The passes over the whole
+// document (unused styles deleted, units converted) are among the commands unless
+// EDITOR_CHAIN_PASSES=0.
 TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
   unsigned from = 1, to = 24;
   if (const char* range = std::getenv("EDITOR_CHAIN_SEEDS"); range && *range) {
@@ -378,7 +398,7 @@ TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
   const int steps = stepsText && *stepsText ? std::atoi(stepsText) : 12;
   std::vector<TCommandCase> commands = CommandCases();
   const char* passes = std::getenv("EDITOR_CHAIN_PASSES");
-  if (passes && *passes == '1')
+  if (!passes || std::strcmp(passes, "0") != 0)
     for (TCommandCase& k : DocumentPasses()) commands.push_back(std::move(k));
   std::map<std::string, int> reached;
   for (unsigned seed = from; seed <= to && seed >= from && !HasFailure(); ++seed) {
@@ -436,6 +456,10 @@ TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
       ++reached[asked == 0               ? "changes asked of the root"
                 : asked == depth         ? "changes asked of the innermost"
                                          : "changes asked of a middle editor"];
+      if (!command.Step) {
+        ++reached["passes that changed the document"];
+        continue;
+      }
       if (noUndo) {
         ++reached["changes in an editor without undo"];
         continue;
@@ -464,7 +488,8 @@ TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
   if (!std::getenv("EDITOR_CHAIN_SEEDS") && !HasFailure()) {
     for (const char* shape : {"changes 1 deep", "changes 2 deep", "changes 3 deep", "changes asked of the root",
                               "changes asked of a middle editor", "changes asked of the innermost",
-                              "changes undone and redone from the root", "changes in an editor without undo"})
+                              "changes undone and redone from the root", "changes in an editor without undo",
+                              "passes that changed the document"})
       EXPECT_GE(reached[shape], 1) << shape;
   }
 }
