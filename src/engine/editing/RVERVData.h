@@ -603,6 +603,11 @@ class TRVEditRVData : public RUrozEzadRVData, public IRVEditingData {
   // command, which moves its cells' items): down to the last marker or sequence item to which a
   // count gave another text since Stamp (RVNextNumbersStamp, taken before the change).
   void UpdateAfterRenumbering(Integer FirstItemNo, Int64 Stamp);
+  // Lays out again the documents of the cell editors that this document's editor is open in,
+  // below the root editor (a chain two or three deep), the inner first: the root's tables do not
+  // lay out what a cell editor holds, so numbers renewed there need this before the root's
+  // layout. Anew: nothing kept from the last layout of their tables' cells.
+  void FormatOuterCellEditors(bool Anew);
   // The same for the range an insertion put in, and for the list of the paragraph marker that it
   // replaced with a marker of its own (TakenListNo, as InsertItemAtCaret answers it; -1 for none).
   void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted = false, Integer TakenListNo = -1);

@@ -8,6 +8,7 @@
 
 #include "Classes.h"
 #include "RVERVData.h"
+#include "RVEdit.h"
 #include "RVFuncs.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
@@ -153,6 +154,15 @@ void TRVEditRVData::UpdateAfterRenumbering(Integer FirstItemNo, Int64 Stamp) {
   if (lastMarker || lastSeq) ReformatNumbersAfter(FirstItemNo, lastMarker, lastSeq, false);
 }
 
+void TRVEditRVData::FormatOuterCellEditors(bool Anew) {
+  auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(GetParentControl());
+  for (TCustomVazeVedaEdit* outer = editor ? editor->ChainOuterEditor() : nullptr; outer && outer->ChainOuterEditor();
+       outer = outer->ChainOuterEditor()) {
+    TRVEditRVData* data = outer->EditData();
+    data->Format_(true, true, true, 0, data->GetFormatCanvas(), false, Anew, false, false, false);
+  }
+}
+
 void TRVEditRVData::ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo* LastMarker,
                                          TCustomRVItemInfo* LastSeq, bool Formatted) {
   Integer a = -1, b = -1;
@@ -190,6 +200,7 @@ void TRVEditRVData::ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo*
     // This document's own lines after FirstItemNo go first: a cell editor's document is no cell
     // that the root's tables lay out, and the edited row takes its height from it.
     if (!Formatted && FirstItemNo + 1 < ItemCount()) layOut(FirstItemNo + 1, ItemCount() - 1);
+    FormatOuterCellEditors(false);
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
     if (!root) root = this;
     root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, false, false, false, false);

@@ -326,6 +326,7 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     // change.
     if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
       ++GUndoFullFormatRequests;
+      if (edit) edit->FormatOuterCellEditors(range.SuperFormatAnew);
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, range.SuperFormatAnew, false, false,
                        false);
       RVInvalidateWithCellEditors(*absRoot);

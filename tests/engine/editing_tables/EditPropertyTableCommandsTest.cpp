@@ -641,6 +641,12 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
       // nothing to hand over, dropped the step the paste had opened, and its records joined the
       // step before.
       {51, {10, 12, 26}, "paste a list fragment", "pasted at", "pastes"},
+      // Columns with notes deleted in a table two cell editors deep, and the step undone from a
+      // cell editor of the chain: the notes of the middle editor's document took one digit less
+      // and kept the width of two (the root's layout does not reach the documents of the cell
+      // editors between it and the edited table).
+      {20437536, {5, 9, 11}, "delete rows or columns", "2 deep", "table commands 2 cell editors deep"},
+      {20437074, {1, 12, 19}, "delete rows or columns", "2 deep", "table commands 2 cell editors deep"},
   });
 }
 
