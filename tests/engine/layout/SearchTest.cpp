@@ -93,7 +93,9 @@ TEST_F(SearchTest, CaseWholeWordsAndEmptyPatterns) {
   } cases[] = {
       {"before a full stop", u"cats cat.", u"cat", true, false, 1, {0, 6, 0, 9}},
       {"not inside a longer word", u"cats", u"cat", true, false, 1, {-1, 0, 0, 0}},
-      {"a refused match is skipped whole", u"catcat.", u"cat", true, false, 1, {-1, 0, 0, 0}},
+      {"a word that repeats the pattern", u"catcat.", u"cat", true, false, 1, {-1, 0, 0, 0}},
+      {"a match overlapping a refused one", u"goodbye bye bye", u"bye bye", true, false, 1, {0, 9, 0, 16}},
+      {"a match overlapping a refused one over two", u"ba a a", u"a a", true, false, 1, {0, 4, 0, 7}},
       {"at the search start is a word start", u"xcat.", u"cat", true, false, 2, {0, 2, 0, 5}},
       {"case folded", u"A CAT", u"cat", false, false, 1, {0, 3, 0, 6}},
       {"case kept", u"A CAT cat", u"cat", false, true, 1, {0, 7, 0, 10}},

@@ -53,8 +53,9 @@ class TSearchPattern {
   }
 
   // The 1-based position of the first match in Text at or after From; 0 when none. A whole word
-  // starts at From or after a delimiter and ends at the end of Text or before a delimiter; after
-  // a refused match the search goes on right after it.
+  // starts at From or after a delimiter and ends at the end of Text or before a delimiter. A
+  // refused match may overlap the one that counts ("bye bye" refused inside "goodbye bye bye"),
+  // so the search goes on one character after it.
   Integer FindFrom(const TRVUnicodeString& Text, Integer From) const {
     const Integer len = static_cast<Integer>(Text.size()), patternLength = Length();
     Integer at = From;
@@ -67,8 +68,9 @@ class TSearchPattern {
       const bool wordStart = pos == From || FData->IsDelimiterW(Text[pos - 2]);
       const bool wordEnd = last == len || FData->IsDelimiterW(Text[last]);
       if (wordStart && wordEnd) return pos;
+      // A later match would end beyond the text.
       if (last >= len) return 0;
-      at = last + 1;
+      at = pos + 1;
     }
     return 0;
   }
