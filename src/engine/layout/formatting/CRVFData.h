@@ -870,8 +870,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData, pu
   // as displayed, whatever the items and the search start (a line's start or end, a tab and an
   // item that is not text count as delimiters); MultiItem: a match may run over the text and
   // tab items of one line; SmartStart: the next search starts one character into the current
-  // selection, so that overlapping occurrences are found. False (the selection unchanged) when
-  // nothing is found.
+  // selection, so that overlapping occurrences are found, and goes into a table that the
+  // selection starts (down) or ends (up) beside. False (the selection unchanged) when nothing
+  // is found.
   bool SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem, bool SmartStart,
                   const TRVUnicodeString& Str);
   // The selection on the clipboard (CRVFDataCopy.cpp; the chosen sub-document's when there is

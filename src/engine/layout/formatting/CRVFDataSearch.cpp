@@ -250,6 +250,13 @@ class TRVTextSearch {
   Integer RunStartItem = -1, RunStartOffs = 0;
 };
 
+// Whether the search looks into the item's documents rather than at its text: any item but text
+// and tabs (one that holds no documents gives nothing).
+bool HoldsSearchedDocuments(TCustomRVData* Data, Integer ItemNo) {
+  const Integer styleNo = Data->GetItem(ItemNo)->StyleNo;
+  return styleNo < 0 && styleNo != kTabStyleNo;
+}
+
 }  // namespace
 
 bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem,
@@ -385,6 +392,9 @@ void TCustomRVFormattedData::SrchStart(bool Down, bool FromStart, bool SmartStar
         strt = startNo + 1;
         Offs = strt < count ? GetOffsBeforeItem(strt) + 1 : 0;
       }
+      // An item of documents (a table) where the start lies is no character to step over: the
+      // search goes into it.
+      if (strt < count && HoldsSearchedDocuments(this, strt)) Offs = GetOffsBeforeItem(strt);
       return;
     } else {
       strt = endNo;
@@ -393,6 +403,7 @@ void TCustomRVFormattedData::SrchStart(bool Down, bool FromStart, bool SmartStar
         strt = endNo - 1;
         Offs = strt >= 0 ? GetOffsAfterItem(strt) - 1 : 0;
       }
+      if (strt >= 0 && HoldsSearchedDocuments(this, strt)) Offs = GetOffsAfterItem(strt);
       return;
     }
   } else if (Down) {
