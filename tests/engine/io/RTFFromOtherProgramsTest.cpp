@@ -206,4 +206,32 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   EXPECT_NE(body.find("\\fs20"), std::string::npos) << body;
 }
 
+// Other programs mark a paragraph that begins a page with \pagebb rather than writing \page
+// before it: either way the paragraph starts a page, a numbered one at its marker, and the
+// document's RTF keeps the break.
+TEST_F(RTFFromOtherProgramsTest, AParagraphThatBeginsAPageStartsOne) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+      "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+      "\\pard a\\par\\pard\\pagebb b\\par\\pard c\\page d\\par\\pard\\pagebb\\ls1 e\\par\\pard f\\par}";
+  TRVStyle style;
+  RUrozEzad* v = MakeViewer(&style, false);
+  ASSERT_TRUE(Load(v, rtf));
+  auto breaks = [](RUrozEzad* V) {
+    std::string r;
+    for (Integer i = 0; i < V->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = V->RVData->GetItem(i);
+      r += item->StyleNo >= 0 ? UTF8Encode(V->GetItemTextW(i)) : std::string("#");
+      if (item->PageBreakBefore()) r += "^";
+    }
+    return r;
+  };
+  EXPECT_EQ(breaks(v), "ab^cd^#^ef");
+  TRVStyle again;
+  RUrozEzad* w = MakeViewer(&again, false);
+  ASSERT_TRUE(Load(w, SaveRTF(v)));
+  EXPECT_EQ(breaks(w), "ab^cd^#^ef");
+}
+
 }  // namespace
