@@ -73,7 +73,10 @@ TEST_F(RTFFromOtherProgramsTest, TextReadsWholeAndComesBackTheSame) {
       // The converter's form: negative numbers, a stand-in after each half.
       {"a pair with stand-ins", head + "a \\u-10179?\\u-8704? b\\par}", "a \U0001F600 b"},
       {"a pair split by words that change nothing", head + "\\u55357?\\b0\\f0\\uc1 \\u56832? x\\par}", "\U0001F600 x"},
-      {"a pair split by a change of look", head + "\\u55357?\\b\\u56832?\\par}", "\uFFFD\uFFFD"},
+      // A change of look between the halves: the character takes the look of its second half.
+      {"a pair split by a change of look", head + "a\\u55357?\\b\\u56832?b\\par}", "a\U0001F600b"},
+      {"a pair split by a direction and a language", head + "\\u55357?\\ltrch\\lang1033 \\u56832?\\par}",
+       "\U0001F600"},
       {"a half alone", head + "a\\u55357?b\\par}", "a\uFFFDb"},
       {"Greek in a Symbol font", head + "{\\f5 \\u945\\'3f\\u946\\'3f\\u947\\'3f}\\par}", "αβγ"},
       {"a character style after plain text", head + "plain {\\i styled}\\par}", "plain styled"},
