@@ -4,6 +4,7 @@
 // written and read again, and what the document holds goes out to text, HTML and DocX unchanged.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,14 +163,14 @@ TEST_F(RTFFromOtherProgramsTest, ACharacterStyleTakesOnlyItsOwnText) {
 // in a style whose parent is bold, character styles of RTF's default size and of none.
 TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   const std::string input =
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif;}}"
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif;}{\\f1\\fmodern Courier New;}}"
       "{\\stylesheet{\\s0\\snext0\\f0\\fs24 Normal;}"
       "{\\s1\\sbasedon0\\snext2\\f0\\fs32\\b Heading;}"
       "{\\s2\\sbasedon1\\snext2\\f0\\fs20\\b0\\i Body;}"
-      "{\\*\\cs10\\additive\\fs20 Small;}"
-      "{\\*\\cs11\\additive\\sbasedon10\\fs20\\b Small Bold;}"
+      "{\\*\\cs10\\additive\\f1\\fs20 Small;}"
+      "{\\*\\cs11\\additive\\sbasedon10\\f1\\fs20\\b Small Bold;}"
       "{\\*\\cs12\\additive\\fs24 Twelve;}{\\*\\cs13\\additive\\i Any Size;}}"
-      "\\pard\\plain\\s1\\f0\\fs32\\b Title\\par\\pard\\plain\\s2\\f0\\fs20\\i body {\\cs11\\fs20\\b\\i bold}\\par}";
+      "\\pard\\plain\\s1\\f0\\fs32\\b Title\\par\\pard\\plain\\s2\\f0\\fs20\\i body {\\cs11\\f1\\fs20\\b\\i bold}\\par}";
   // Each template: its valid text properties' size and bold and italic, as the text shows them.
   auto sheet = [](TRVStyle& Style) {
     std::string r;
@@ -180,7 +181,8 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
       TRVStyleTemplate::ApplyToTextStyle(t, &text, nullptr);
       r += UTF8Encode(t->Name()) + ":" + std::to_string(text.SizeDouble()) +
            (text.Style().Contains(fsBold) ? "b" : "") + (text.Style().Contains(fsItalic) ? "i" : "") +
-           (t->ValidTextProperties().Contains(rvfiSize) ? "" : "(no size)") + ";";
+           (t->ValidTextProperties().Contains(rvfiSize) ? "" : "(no size)") +
+           (text.FontName() == u"Courier New" ? "c" : "") + ";";
     }
     return r;
   };
@@ -190,7 +192,7 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   const std::string read = sheet(first);
   // A character style that gives itself RTF's default size keeps it; one that gives none has none.
   EXPECT_EQ(read,
-            "Normal:24;Heading:32b;Body:20i;Small:20;Small Bold:20b(no size);Twelve:24;Any Size:20i(no size);");
+            "Normal:24;Heading:32b;Body:20i;Small:20c;Small Bold:20b(no size)c;Twelve:24;Any Size:20i(no size);");
   const std::string exported = SaveRTF(v);
   TRVStyle second;
   RUrozEzad* w = MakeViewer(&second, true);
@@ -203,6 +205,13 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   }
   const std::string again = SaveRTF(w);
   EXPECT_EQ(again.substr(again.find("{\\stylesheet")), exported.substr(exported.find("{\\stylesheet")));
+  // A template that takes its font from its parent names it, as readers that do not build on the
+  // parent need.
+  const std::string smallBold = exported.substr(exported.rfind("{", exported.find("Small Bold;}")));
+  bool namesFont = false;
+  for (size_t at = smallBold.find("\\f"); at != std::string::npos; at = smallBold.find("\\f", at + 1))
+    namesFont = namesFont || (at + 2 < smallBold.size() && std::isdigit(static_cast<unsigned char>(smallBold[at + 2])));
+  EXPECT_TRUE(namesFont) << smallBold;
   // Readers that build a style on its parent's formatting see Body's bold turned off.
   const std::string body = exported.substr(exported.rfind("{", exported.find("Body;}")));
   EXPECT_NE(body.find("\\b0"), std::string::npos) << body;
