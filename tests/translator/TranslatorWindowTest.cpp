@@ -123,7 +123,12 @@ class TranslatorWindow : public ::testing::Test {
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
   }
-  std::string Line(int i) const { return UnicodeToUTF8(w->Model().lvData->Get(i)); }
+  // A row line as files write it: the native text after a second "=".
+  std::string Line(int i) const {
+    UnicodeString line = w->Model().lvData->Get(i);
+    std::replace(line.begin(), line.end(), kNativeSeparator, u'=');
+    return UnicodeToUTF8(line);
+  }
   int Number(int i) const { return w->Model().GetRowNumber(i); }
   std::vector<int> Numbers() const {
     std::vector<int> out;
