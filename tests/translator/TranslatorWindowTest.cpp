@@ -506,6 +506,16 @@ TEST_F(TranslatorWindow, TypedTextIsSavedOrAskedAbout) {
   w->close();
   EXPECT_TRUE(questions.empty());
   w->show();
+  // A translation that the box shows otherwise (a line separator as a line break): its row
+  // selected, nothing is typed, and F2 leaves it as it is.
+  ASSERT_TRUE(w->Model().CommitTranslation(2, u"p\u2028q"));
+  w->Model().modified = false;
+  ClickRow(2);
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(2), "btnSave=Save=p\u2028q");
+  w->close();
+  EXPECT_TRUE(questions.empty());
+  w->show();
 
   struct {
     const char* name;
