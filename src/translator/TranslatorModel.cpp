@@ -343,6 +343,12 @@ UnicodeString NewTranslationNameProblem(const UnicodeString& basePath, const Uni
   }
   // Compared without regard to case: on a folder that ignores case, this is the base itself.
   if (AnsiSameText(target, base)) return Format(SSaveOverBase, {target});
+  // A file of the target's name that is the base under another name (a link).
+  std::error_code ec;
+  const UnicodeString targetPath = ExtractFilePath(ExpandFileName(basePath)) + target;
+  if (std::filesystem::equivalent(std::filesystem::path(SysFileName(targetPath)),
+                                  std::filesystem::path(SysFileName(ExpandFileName(basePath))), ec))
+    return Format(SSaveOverBase, {target});
   return UnicodeString();
 }
 

@@ -454,9 +454,11 @@ TEST_F(TranslatorFiles, NamesThatWouldNotOpenAgainAreRefused) {
   // The code a language-code translation is named with, and the English name a ".uil" one is:
   // only names that open again as that translation, never the base itself.
   const char* const letters = "The file extension must be a language code of three letters, such as fra";
+  fs::create_symlink(dir / "Base.uil", dir / "Linked.uil");
   struct {
     const char *base, *english, *native, *problem;
   } cases[] = {
+      {"Base.uil", "Linked", "", "Linked.uil is the base file: the translation cannot be saved over it"},
       {"English.eng", "French", "fra", ""},
       {"English.eng", "French", "FRA", ""},
       {"English.eng", "French", "", letters},
@@ -496,7 +498,6 @@ TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
   // A translation whose own file is its base: the base opened as a language-code translation,
   // a ".uil" that names itself, a new translation whose file is a link to its base.
   std::ofstream(dir / "Self.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Self.uil\r\n\r\nx=y\r\n";
-  fs::create_symlink(dir / "Base.uil", dir / "Link.uil");
   struct {
     const char* name;
     std::function<bool()> start;
@@ -506,8 +507,12 @@ TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
        "English.eng is the base file: the translation cannot be saved over it"},
       {"names itself", [&] { return model.OpenLanguageFile((dir / "Self.uil").u16string()); },
        "Self.uil is the base file: the translation cannot be saved over it"},
-      {"a link to the base",
-       [&] { return model.NewTranslation((dir / "Base.uil").u16string(), u"Link", u"") == TNewResult::Loaded; },
+      {"a link to the base made after New",
+       [&] {
+         const bool loaded = model.NewTranslation((dir / "Base.uil").u16string(), u"Link", u"") == TNewResult::Loaded;
+         fs::create_symlink(dir / "Base.uil", dir / "Link.uil");
+         return loaded;
+       },
        "Link.uil is the base file: the translation cannot be saved over it"},
       {"another file", [&] { return model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()); }, ""},
   };
