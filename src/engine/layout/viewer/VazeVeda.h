@@ -291,8 +291,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
   // Repaints when there were soft page breaks.
   void ClearSoftPageBreaks();
-  // The item position under a client point, in the innermost sub-document there; false when
-  // nothing is there.
+  // The item position under a point of the document (a client point plus the scroll position, as
+  // GetItemCoords gives them), in the innermost sub-document there; false when nothing is there.
   bool GetItemAt(Integer X, Integer Y, TCustomRVData*& ARVData, Integer& ItemNo, Integer& OffsetInItem, bool Strict);
   bool GetItemCoords(Integer ItemNo, Integer& ALeft, Integer& ATop);
   bool GetItemClientCoords(Integer ItemNo, Integer& ALeft, Integer& ATop);
