@@ -18,16 +18,23 @@ void ClearAllLiveSpellingResults(TCustomRVData* Data) {
       0, UnicodeString());
 }
 
-// An edit inside an item that the worker has checked: the item's marks follow it (Adjust tells
-// whether a checked word was touched); a touched word is checked again from the item's start,
-// otherwise the word at the caret waits for the next check of the current item.
+// An edit inside an item: the item's marks follow it (Adjust tells whether a marked word was
+// touched) and the item is no longer checked, so that any walk that comes to it checks it again.
+// In an item the worker has checked, a touched word is checked again at once (only the words
+// without marks), otherwise the word at the caret waits until the caret leaves it; an item the
+// worker has not reached yet is checked whole when it gets there.
 template <class TAdjust>
 void AdjustAfterEdit(TRVWordEnumThread* Thread, TCustomRVData* ARVData, Integer ItemNo, TAdjust Adjust) {
   if (!Thread || !ARVData) return;
   TCustomRVData* source = ARVData->GetSourceRVData();
   TCustomRVData* data = ARVData->GetRVData();
-  if (!Thread->IsChecked(source, ItemNo) || ItemNo < 0 || ItemNo >= data->ItemCount()) return;
-  if (Adjust(data, data->GetItem(ItemNo))) {
+  if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
+  TCustomRVItemInfo* item = data->GetItem(ItemNo);
+  const bool checked = Thread->IsChecked(source, ItemNo);
+  const bool touched = Adjust(data, item);
+  item->SetItemState(item->ItemState() - rvisSpellChecked);
+  if (!checked) return;
+  if (touched) {
     Thread->HasModifiedWord = false;
     Thread->CheckUnchecked = true;
     Thread->LaterSetBackTo(source, ItemNo, 0);
