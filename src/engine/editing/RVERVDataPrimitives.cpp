@@ -102,10 +102,19 @@ static void SpellTextEdited(TRVEditRVData& Data, Integer ItemNo, Integer Index, 
 }
 
 // Items First .. Last are new in the document (an item back from an undo list included, which
-// kept its checked state but not its marks): they are checked when the walk comes to them, and
-// the walk goes back to them.
+// kept its checked state but not its marks, as did the items of its documents): they are checked
+// when the walk comes to them, and the walk goes back to them.
 static void SpellItemsInserted(TRVEditRVData& Data, Integer First, Integer Last) {
-  for (Integer i = First; i <= Last; ++i) Data.GetItem(i)->ClearLiveSpellingResult();
+  for (Integer i = First; i <= Last; ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    item->ClearLiveSpellingResult();
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      sub->EnumItems([](TCustomRVData* D, Integer ItemNo, Integer, const UnicodeString&,
+                        bool&) { D->GetItem(ItemNo)->ClearLiveSpellingResult(); },
+                     0, UnicodeString());
+  }
   Data.LaterSetBackLiveSpellingTo(First, 0, false);
 }
 

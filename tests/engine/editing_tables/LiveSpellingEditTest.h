@@ -82,7 +82,7 @@ std::string LiveSpellFaults(TCustomRVData* Data, const TRejects& Rejects, const 
       if (have != want) {
         out << Where << " item " << i << " \"";
         for (Char c : text) out << (c < 128 ? char(c) : '?');
-        out << "\": marks";
+        out << "\"" << (item->ItemState().Contains(rvisSpellChecked) ? " (checked)" : "") << ": marks";
         for (const auto& m : have) out << " " << m.first << "+" << m.second;
         out << ", rejected words";
         for (const auto& m : want) out << " " << m.first << "+" << m.second;
