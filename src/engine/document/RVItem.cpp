@@ -561,7 +561,10 @@ void TCustomRVItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData,
     TRVUnicodeString text = ItemText;
     ARVData->ItemAction(rviaMovingToUndoList, this, ARVData, text);
   }
+  // Nothing of the live-spelling result is kept: an item that comes back is checked anew (the
+  // items of a table's rows come back through records of their own).
   if (FExtra) FExtra->WordPaintList.reset();
+  FItemState &= uint8_t(~(1u << rvisSpellChecked));
 }
 
 bool TCustomRVItemInfo::MouseMove(TShiftState Shift, Integer X, Integer Y, Integer ItemNo, TCustomRVData* ARVData) {
