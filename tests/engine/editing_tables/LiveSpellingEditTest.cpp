@@ -172,6 +172,11 @@ TEST_P(LiveSpellingEditTest, MarksLieOnTheRejectedWordsAfterEveryKindOfChange) {
          t.Caret(0, 6);
          t.TableCommand([&] { t.T->InsertRows(1, 1, 0, false); });
        }},
+      {"a row inserted while a cell is edited, told of no change",
+       [](F& t) {
+         t.T->EditCell(0, 1);
+         t.T->InsertRows(1, 1, 0, false);
+       }},
       {"a row inserted while a cell is edited, then typing in it",
        [](F& t) {
          t.T->EditCell(0, 1);
