@@ -92,6 +92,13 @@ bool RunTableStep(TEditContext& C) {
       C.Note("split a cell");
       break;
   }
+  // Now and then the command alone, with no bracket and no change notice: the table sets the
+  // worker back and on by itself.
+  if (C.Chance(25)) {
+    C.Note("(alone)");
+    command();
+    return true;
+  }
   const Integer no = C.Data.GetItemNo(t);
   Integer modify = 0;
   editor->BeginItemModify(no, modify);
@@ -154,13 +161,12 @@ std::string RunLiveSpellSeed(uint32_t Seed, Integer Steps, std::map<std::string,
     c.Log.clear();
     bool done = false;
     try {
-      TRVWordEnumThread* thread = control.FWordEnumThread.get();
-      if (thread) thread->Stop(false, false);
       // The editor's own calls, which stop the worker and tell of the change themselves.
       if (std::strcmp(op->Name, "undo") == 0 || std::strcmp(op->Name, "redo") == 0 ||
           std::strcmp(op->Name, "table command") == 0) {
         done = op->Apply(c);
       } else {
+        if (TRVWordEnumThread* thread = control.FWordEnumThread.get()) thread->Stop(false, false);
         data.RedoList->Clear();
         data.BeginUndoSequence(rvutModifyItem, true);
         try {
