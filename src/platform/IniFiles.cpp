@@ -35,40 +35,6 @@ bool HasLineBreak(const UnicodeString& s) {
   return s.find(u'\r') != UnicodeString::npos || s.find(u'\n') != UnicodeString::npos;
 }
 
-bool IsWellFormedUTF8(const std::string& b) {
-  size_t i = 0, n = b.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(b[i]);
-    size_t len;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      auto d = static_cast<unsigned char>(b[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static const uint32_t minOf[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minOf[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
 // A lone surrogate cannot be written as UTF-8 (it becomes U+FFFD), so a name or value holding one
 // would not read back as written.
 bool HasLoneSurrogate(const UnicodeString& s) {

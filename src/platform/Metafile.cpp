@@ -89,6 +89,36 @@ bool CheckWinMetafile(const std::string& data, size_t& size) {
   return true;
 }
 
+std::string WinMetafileRecordsWithWindow(const std::string& data) {
+  const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+  if (data.size() < kPlaceableSize + 18 || ReadLE32(p) != kPlaceableKey) return {};
+  std::string records = data.substr(kPlaceableSize);
+  size_t used = 0;
+  if (!CheckWinMetafile(records, used)) return {};
+  records.resize(used);
+  const int16_t left = int16_t(ReadLE16(p + 6)), top = int16_t(ReadLE16(p + 8));
+  const int16_t right = int16_t(ReadLE16(p + 10)), bottom = int16_t(ReadLE16(p + 12));
+  // Map mode, window origin and window extent (parameters last coordinate first).
+  std::string mapping;
+  auto record = [&mapping](uint16_t fn, std::initializer_list<int32_t> words) {
+    AppendLE32(mapping, uint32_t(3 + words.size()));
+    AppendLE16(mapping, fn);
+    for (int32_t w : words) AppendLE16(mapping, uint16_t(int16_t(w)));
+  };
+  record(0x0103, {MM_ANISOTROPIC});
+  record(0x020B, {top, left});
+  record(0x020C, {int32_t(bottom) - top, int32_t(right) - left});
+  const auto* h = reinterpret_cast<const uint8_t*>(records.data());
+  const uint32_t words = ReadLE32(h + 6) + uint32_t(mapping.size() / 2);
+  const uint32_t maxRecord = std::max<uint32_t>(ReadLE32(h + 12), 5);
+  std::string out = records.substr(0, 6);
+  AppendLE32(out, words);
+  out += records.substr(10, 2);
+  AppendLE32(out, maxRecord);
+  out += records.substr(16, 2);
+  return out + mapping + records.substr(18);
+}
+
 std::string EnhMetafileBytes(HENHMETAFILE h) {
   TEnhMetaObject* o = MetaFromHandle(h);
   return o ? o->Bytes : std::string();

@@ -78,3 +78,11 @@ bool CheckWinMetafile(const std::string& data, size_t& size);
 // window until its records set one (nullptr: the picture's size in pixels). nullptr for records
 // that are not well formed.
 HENHMETAFILE WinMetafileToEnhanced(const std::string& records, int mmW, int mmH, const RECT* window);
+// True when every record of the enhanced metafile that the player draws has a Windows-metafile
+// form, so that the metafile converted to WMF draws the same picture.
+bool EnhMetafileHasWinForm(HENHMETAFILE h);
+// The records of a placeable Windows metafile (its bytes as saved) without the placeable header,
+// with the picture's mapping set at their start (anisotropic, the header's box as the window):
+// where no placeable header comes with the records, they still draw the picture in its box.
+// Empty when data is not a placeable Windows metafile.
+std::string WinMetafileRecordsWithWindow(const std::string& data);

@@ -129,7 +129,11 @@ void TPngImage::SetTransparent(bool v) {
 void TPngImage::CreateAlpha() {
   if (HasAlpha() || GetEmpty()) return;
   FAlpha.assign(size_t(FWidth) * size_t(FHeight), 0xFF);
+  // An opaque plane changes no pixel: the bytes the picture was loaded from still hold it, and
+  // stay its saved form.
+  std::string bytes = OriginalBytes();
   Changed();
+  KeepOriginal(std::move(bytes));
 }
 
 void TPngImage::RemoveTransparency() {

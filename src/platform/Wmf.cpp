@@ -12,6 +12,7 @@
 #include "ByteOrder.h"
 #include "CodePage.h"
 #include "EmfWriter.h"
+#include "FontTypes.h"
 #include "Metafile.h"
 #include "System.h"
 #include "WinPictures.h"
@@ -565,6 +566,9 @@ class TWmfToEmf {
 
 class TEmfToWmf {
  public:
+  // Whether every record that the player draws has been carried (after Convert).
+  bool Whole() const { return FWhole; }
+
   std::string Convert(const std::string& emf) {
     const auto* p = reinterpret_cast<const uint8_t*>(emf.data());
     const int32_t fl = int32_t(ReadLE32(p + 24)), ft = int32_t(ReadLE32(p + 28));
@@ -764,9 +768,191 @@ class TEmfToWmf {
     if (stretched) Rec(META_RESTOREDC, {-1});
   }
 
+  // A region of RGNDATA (its 32-byte header, then rectangles in bands) as a WMF region object,
+  // or "" when it does not fit one (16-bit coordinates).
+  static std::string WinRegion(const uint8_t* data, uint32_t cb) {
+    if (cb < 32 || ReadLE32(data) != 32 || ReadLE32(data + 4) != 1) return {};
+    const uint32_t count = ReadLE32(data + 8);
+    if (count > (cb - 32) / 16 || count > 0x3FFF) return {};
+    auto fits = [](int32_t v) { return v >= -32768 && v <= 32767; };
+    struct TScan {
+      int32_t Top, Bottom;
+      std::vector<int32_t> Edges;
+    };
+    std::vector<TScan> scans;
+    int32_t box[4] = {0, 0, 0, 0};
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* q = data + 32 + size_t(k) * 16;
+      const int32_t l = int32_t(ReadLE32(q)), t = int32_t(ReadLE32(q + 4)), rr = int32_t(ReadLE32(q + 8)),
+                    b = int32_t(ReadLE32(q + 12));
+      if (!fits(l) || !fits(t) || !fits(rr) || !fits(b) || l >= rr || t >= b) return {};
+      if (scans.empty() || scans.back().Top != t || scans.back().Bottom != b) scans.push_back({t, b, {}});
+      scans.back().Edges.push_back(l);
+      scans.back().Edges.push_back(rr);
+      if (k == 0) {
+        box[0] = l, box[1] = t, box[2] = rr, box[3] = b;
+      } else {
+        box[0] = std::min(box[0], l), box[1] = std::min(box[1], t);
+        box[2] = std::max(box[2], rr), box[3] = std::max(box[3], b);
+      }
+    }
+    std::string body;
+    size_t maxScan = 0;
+    for (const TScan& sc : scans) {
+      AppendLE16(body, uint16_t(sc.Edges.size()));
+      AppendLE16(body, uint16_t(int16_t(sc.Top)));
+      AppendLE16(body, uint16_t(int16_t(sc.Bottom)));
+      for (int32_t e : sc.Edges) AppendLE16(body, uint16_t(int16_t(e)));
+      AppendLE16(body, uint16_t(sc.Edges.size()));
+      maxScan = std::max(maxScan, sc.Edges.size() / 2);
+    }
+    std::string out;
+    AppendLE16(out, 0);  // next in chain
+    AppendLE16(out, 6);  // a region
+    AppendLE32(out, 0);  // object count
+    AppendLE16(out, uint16_t(std::min<size_t>(22 + body.size(), 0xFFFF)));
+    AppendLE16(out, uint16_t(scans.size()));
+    AppendLE16(out, uint16_t(maxScan));
+    for (int32_t v : box) AppendLE16(out, uint16_t(int16_t(v)));
+    return out + body;
+  }
+
+  // The slot of an EMF object for a record that uses it; a stock object is made in a slot of its
+  // own (WMF has none of them). -1 when there is no such object.
+  int UseSlot(uint32_t ih) {
+    if (!(ih & 0x80000000u)) return Slot(ih);
+    const int stock = int(ih & 0x7FFFFFFF);
+    const uint32_t tmp = 0x7FFFFFF0u + uint32_t(stock & 0xF);
+    Delete(tmp);
+    const uint16_t k = TakeSlot(tmp);
+    if (stock == NULL_PEN)
+      Rec(META_CREATEPENINDIRECT, {PS_NULL, 0, 0, 0, 0});
+    else if (stock == BLACK_PEN || stock == WHITE_PEN)
+      Rec(META_CREATEPENINDIRECT, {PS_SOLID, 0, 0, stock == WHITE_PEN ? 0xFFFF : 0, stock == WHITE_PEN ? 0xFF : 0});
+    else if (stock <= NULL_BRUSH) {
+      static const uint32_t grey[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+      const uint32_t c = stock == NULL_BRUSH ? 0 : grey[stock];
+      Rec(META_CREATEBRUSHINDIRECT,
+          {stock == NULL_BRUSH ? int32_t(BS_NULL) : int32_t(BS_SOLID), int32_t(c & 0xFFFF), int32_t(c >> 16), 0});
+    } else {
+      FreeSlot(tmp);
+      return -1;
+    }
+    return k;
+  }
+
+  // A region drawn (EMR_FILLRGN and its kin) as a region object drawn and deleted again.
+  void DrawRegion(uint32_t type, const uint8_t* r, uint32_t n) {
+    auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
+    const size_t at = type == EMR_FILLRGN ? 32 : type == EMR_FRAMERGN ? 40 : 28;
+    const uint32_t cb = uint32_t(i(24));
+    const std::string region = at <= n && cb <= n - at ? WinRegion(r + at, cb) : std::string();
+    if (region.empty()) {
+      FWhole = false;
+      return;
+    }
+    int brush = -1;
+    if (type == EMR_FILLRGN || type == EMR_FRAMERGN) {
+      brush = UseSlot(uint32_t(i(28)));
+      if (brush < 0) return;  // no brush: the player draws nothing either
+    }
+    const uint32_t key = 0x7FFFFFE0u;
+    Delete(key);
+    const uint16_t k = TakeSlot(key);
+    Raw(META_CREATEREGION, region);
+    if (type == EMR_FILLRGN) Rec(META_FILLREGION, {k, brush});
+    else if (type == EMR_FRAMERGN) Rec(META_FRAMEREGION, {k, brush, S(i(36)), S(i(32))});
+    else Rec(type == EMR_INVERTRGN ? META_INVERTREGION : META_PAINTREGION, {k});
+    Delete(key);
+  }
+
+  // A brush of a DIB: mono ones (drawn in the text and background colours) as a WMF bitmap
+  // brush, others as a DIB pattern brush.
+  void PatternBrush(uint32_t type, const uint8_t* r, uint32_t n) {
+    auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
+    const uint32_t ih = uint32_t(i(8)), usage = uint32_t(i(12)), offBmi = uint32_t(i(16)), cbBmi = uint32_t(i(20));
+    const uint32_t offBits = uint32_t(i(24)), cbBits = uint32_t(i(28));
+    if (n < 32 || cbBmi < 40 || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) {
+      FWhole = false;
+      return;
+    }
+    const uint8_t* bmi = r + offBmi;
+    const uint32_t hdr = ReadLE32(bmi);
+    const int32_t w = int32_t(ReadLE32(bmi + 4)), rawH = int32_t(ReadLE32(bmi + 8));
+    const int64_t h = rawH < 0 ? -int64_t(rawH) : rawH;
+    std::string params;
+    uint16_t fn = META_DIBCREATEPATTERNBRUSH;
+    if (type == EMR_CREATEMONOBRUSH) {
+      // Rows from the top, a bit set where the background colour goes (the lighter colour of
+      // the table), rows of whole words.
+      const size_t stride = (size_t(std::max(w, 0)) + 31) / 32 * 4, out = (size_t(std::max(w, 0)) + 15) / 16 * 2;
+      if (hdr < 40 || hdr > cbBmi || ReadLE16(bmi + 14) != 1 || w <= 0 || h <= 0 || w > 4096 || h > 4096 ||
+          stride * size_t(h) > cbBits || (usage != DIB_RGB_COLORS && usage != 2)) {
+        FWhole = false;
+        return;
+      }
+      bool invert = false;
+      if (usage == DIB_RGB_COLORS && hdr + 8 <= cbBmi) {
+        auto light = [&](size_t k) { return int(bmi[hdr + k * 4]) + bmi[hdr + k * 4 + 1] + bmi[hdr + k * 4 + 2]; };
+        invert = light(0) > light(1);
+      }
+      fn = META_CREATEPATTERNBRUSH;
+      for (int32_t v : {0, w, int32_t(h), int32_t(out)}) AppendLE16(params, uint16_t(v));
+      params.push_back('\x01');  // planes
+      params.push_back('\x01');  // bits a pixel
+      params.append(4 + 18, '\0');
+      const uint8_t* bits = r + offBits;
+      for (int64_t y = 0; y < h; ++y) {
+        const uint8_t* src = bits + size_t(rawH < 0 ? y : h - 1 - y) * stride;
+        for (size_t k = 0; k < out; ++k) params.push_back(char(src[k] ^ (invert ? 0xFF : 0)));
+      }
+    } else {
+      AppendLE16(params, 5);  // BS_DIBPATTERN: the colour use that follows counts
+      AppendLE16(params, uint16_t(usage));
+      params.append(reinterpret_cast<const char*>(bmi), cbBmi);
+      params.append(reinterpret_cast<const char*>(r + offBits), cbBits);
+    }
+    Delete(ih);
+    TakeSlot(ih);
+    Raw(fn, params);
+  }
+
+  // Text: its characters in the system code page, as WMF holds them; text that the code page
+  // does not hold whole is not carried.
+  void Text(int32_t x, int32_t y, uint32_t options, const int32_t* rect, const UnicodeString& text,
+            const std::vector<int32_t>& dx) {
+    const std::string bytes = UnicodeToCodePage(text, GetACP());
+    if (bytes.size() != text.size() || CodePageToUnicode(bytes, GetACP()) != text || text.size() > 0x7FFF) {
+      FWhole = false;
+      return;
+    }
+    std::string s;
+    AppendLE16(s, uint16_t(S(y)));
+    AppendLE16(s, uint16_t(S(x)));
+    AppendLE16(s, uint16_t(bytes.size()));
+    AppendLE16(s, uint16_t(options & 0xFFFF));
+    if (options & 6)
+      for (int k = 0; k < 4; ++k) AppendLE16(s, uint16_t(S(rect[k])));
+    s += bytes;
+    if (bytes.size() % 2) s.push_back('\0');
+    if (dx.size() == bytes.size())
+      for (int32_t d : dx) AppendLE16(s, uint16_t(S(d)));
+    Raw(META_EXTTEXTOUT, s);
+  }
+
   void Translate(uint32_t type, const uint8_t* r, uint32_t n) {
     auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
     switch (type) {
+      case EMR_HEADER:
+      case EMR_GDICOMMENT:
+      case EMR_SETMAPPERFLAGS:
+      case EMR_SETICMMODE:
+      case EMR_SELECTPALETTE:
+      case EMR_SETLAYOUT: break;  // nothing that the player draws by
+      case EMR_SETBRUSHORGEX:
+        // Patterns start at the origin in WMF.
+        if (i(8) || i(12)) FWhole = false;
+        break;
       case EMR_SETMAPMODE: Rec(META_SETMAPMODE, {i(8)}); break;
       case EMR_SETWINDOWORGEX: Rec(META_SETWINDOWORG, {S(i(12)), S(i(8))}); break;
       case EMR_SETWINDOWEXTEX: Rec(META_SETWINDOWEXT, {S(i(12)), S(i(8))}); break;
@@ -779,10 +965,135 @@ class TEmfToWmf {
       case EMR_SETTEXTALIGN: Rec(META_SETTEXTALIGN, {i(8) & 0xFFFF}); break;
       case EMR_SETTEXTCOLOR: Rec(META_SETTEXTCOLOR, {i(8) & 0xFFFF, (i(8) >> 16) & 0xFFFF}); break;
       case EMR_SETBKCOLOR: Rec(META_SETBKCOLOR, {i(8) & 0xFFFF, (i(8) >> 16) & 0xFFFF}); break;
-      case EMR_SAVEDC: Rec(META_SAVEDC, {}); break;
-      case EMR_RESTOREDC: Rec(META_RESTOREDC, {i(8)}); break;
+      case EMR_SAVEDC:
+        Rec(META_SAVEDC, {});
+        FSavedClockwise.push_back(FClockwise);
+        break;
+      case EMR_RESTOREDC:
+        Rec(META_RESTOREDC, {i(8)});
+        if (i(8) < 0 && size_t(-int64_t(i(8))) <= FSavedClockwise.size()) {
+          FSavedClockwise.resize(FSavedClockwise.size() - size_t(-int64_t(i(8))) + 1);
+          FClockwise = FSavedClockwise.back();
+          FSavedClockwise.pop_back();
+        }
+        break;
       case EMR_MOVETOEX: Rec(META_MOVETO, {S(i(12)), S(i(8))}); break;
       case EMR_LINETO: Rec(META_LINETO, {S(i(12)), S(i(8))}); break;
+      // WMF arcs run counter-clockwise only.
+      case EMR_SETARCDIRECTION: FClockwise = i(8) == AD_CLOCKWISE; break;
+      case EMR_ARC:
+      case EMR_CHORD:
+      case EMR_PIE:
+        // The box, then the start and end points; a clockwise arc is the counter-clockwise one
+        // between the same points taken the other way round.
+        if (n >= 40) {
+          const uint16_t fn = type == EMR_ARC ? META_ARC : type == EMR_CHORD ? META_CHORD : META_PIE;
+          const int32_t a = FClockwise ? 32 : 24, b = FClockwise ? 24 : 32;
+          Rec(fn, {S(i(size_t(b) + 4)), S(i(size_t(b))), S(i(size_t(a) + 4)), S(i(size_t(a))), S(i(20)), S(i(16)),
+                   S(i(12)), S(i(8))});
+        }
+        break;
+      case EMR_SETPIXELV:
+        if (n >= 20) Rec(META_SETPIXEL, {i(16) & 0xFFFF, (i(16) >> 16) & 0xFFFF, S(i(12)), S(i(8))});
+        break;
+      case EMR_OFFSETCLIPRGN: Rec(META_OFFSETCLIPRGN, {S(i(12)), S(i(8))}); break;
+      case EMR_SCALEVIEWPORTEXTEX:
+      case EMR_SCALEWINDOWEXTEX:
+        // x numerator and denominator, then y's; WMF lists them the other way round.
+        Rec(type == EMR_SCALEWINDOWEXTEX ? META_SCALEWINDOWEXT : META_SCALEVIEWPORTEXT,
+            {S(i(20)), S(i(16)), S(i(12)), S(i(8))});
+        break;
+      case EMR_POLYLINETO:
+      case EMR_POLYLINETO16:
+        // Lines on from the current position, one to each point, as the player draws them.
+        if (n >= 28) {
+          const bool small = type == EMR_POLYLINETO16;
+          const uint32_t count = uint32_t(i(24));
+          const size_t each = small ? 4 : 8;
+          if (count > (n - 28) / each) break;
+          for (uint32_t k = 0; k < count; ++k) {
+            const uint8_t* q = r + 28 + k * each;
+            const int32_t x = small ? GetWmfI16(q) : int32_t(ReadLE32(q));
+            const int32_t y = small ? GetWmfI16(q + 2) : int32_t(ReadLE32(q + 4));
+            Rec(META_LINETO, {S(y), S(x)});
+          }
+        }
+        break;
+      case EMR_POLYPOLYGON:
+      case EMR_POLYPOLYGON16:
+      case EMR_POLYPOLYLINE:
+      case EMR_POLYPOLYLINE16:
+        // The counts, then all the points; WMF has polygons of several figures, and polylines
+        // one at a time.
+        if (n >= 32) {
+          const bool small = type == EMR_POLYPOLYGON16 || type == EMR_POLYPOLYLINE16;
+          const bool polygon = type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+          const uint32_t polys = uint32_t(i(24)), total = uint32_t(i(28));
+          const size_t each = small ? 4 : 8;
+          if (polys > (n - 32) / 4 || total > (n - 32 - size_t(polys) * 4) / each || total > 0x7FFF || polys > 0x7FFF)
+            break;
+          std::vector<uint32_t> counts(polys);
+          uint64_t sum = 0;
+          for (uint32_t k = 0; k < polys; ++k) sum += counts[k] = ReadLE32(r + 32 + size_t(k) * 4);
+          if (sum != total) break;
+          const uint8_t* pts = r + 32 + size_t(polys) * 4;
+          auto point = [&](std::string& s, size_t k) {
+            const uint8_t* q = pts + k * each;
+            AppendLE16(s, uint16_t(small ? GetWmfI16(q) : S(int32_t(ReadLE32(q)))));
+            AppendLE16(s, uint16_t(small ? GetWmfI16(q + 2) : S(int32_t(ReadLE32(q + 4)))));
+          };
+          if (polygon) {
+            std::string s;
+            AppendLE16(s, uint16_t(polys));
+            for (uint32_t c : counts) AppendLE16(s, uint16_t(c));
+            for (size_t k = 0; k < total; ++k) point(s, k);
+            Raw(META_POLYPOLYGON, s);
+          } else {
+            size_t at = 0;
+            for (uint32_t c : counts) {
+              std::string s;
+              AppendLE16(s, uint16_t(c));
+              for (size_t k = 0; k < c; ++k) point(s, at + k);
+              Raw(META_POLYLINE, s);
+              at += c;
+            }
+          }
+        }
+        break;
+      case EMR_SMALLTEXTOUT:
+        // Reference point, count, options, graphics mode and scales, a rectangle unless
+        // ETO_NO_RECT, then the characters (single bytes with ETO_SMALL_CHARS).
+        if (n >= 36) {
+          const uint32_t count = uint32_t(i(16)), options = uint32_t(i(20));
+          const bool withRect = !(options & ETO_NO_RECT), bytes = (options & ETO_SMALL_CHARS) != 0;
+          const size_t offString = withRect ? 52 : 36;
+          if (offString > n || count > (n - offString) / (bytes ? 1 : 2)) break;
+          UnicodeString text(count, u'\0');
+          for (size_t k = 0; k < count; ++k)
+            text[k] = bytes ? char16_t(r[offString + k]) : char16_t(ReadLE16(r + offString + k * 2));
+          const int32_t rect[4] = {i(36), i(40), i(44), i(48)};
+          const uint32_t drawn = options & ~uint32_t(ETO_NO_RECT | ETO_SMALL_CHARS | ETO_PDY);
+          Text(i(8), i(12), withRect ? drawn : drawn & ~6u, rect, text, {});
+        }
+        break;
+      case EMR_CREATEMONOBRUSH:
+      case EMR_CREATEDIBPATTERNBRUSHPT: PatternBrush(type, r, n); break;
+      case EMR_FILLRGN:
+      case EMR_FRAMERGN:
+      case EMR_INVERTRGN:
+      case EMR_PAINTRGN:
+        if (n >= 28) DrawRegion(type, r, n);
+        break;
+      case EMR_SETDIBITSTODEVICE:
+        // Drawn at the size of its source rectangle.
+        if (n >= 76) {
+          const uint32_t offBmi = uint32_t(i(48)), cbBmi = uint32_t(i(52)), offBits = uint32_t(i(56)),
+                         cbBits = uint32_t(i(60));
+          if (!cbBmi || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) break;
+          StretchDib(SRCCOPY, uint32_t(i(64)), {i(44), i(40), i(36), i(32), i(44), i(40), i(28), i(24)}, r + offBmi,
+                     cbBmi, r + offBits, cbBits);
+        }
+        break;
       case EMR_RECTANGLE: Rec(META_RECTANGLE, {S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
       case EMR_ELLIPSE: Rec(META_ELLIPSE, {S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
       case EMR_ROUNDRECT: Rec(META_ROUNDRECT, {S(i(28)), S(i(24)), S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
@@ -835,24 +1146,8 @@ class TEmfToWmf {
         const uint32_t ih = uint32_t(i(8));
         if (ih & 0x80000000u) {
           // Stock objects have no WMF form: an equal object is made for the selection.
-          const int stock = int(ih & 0x7FFFFFFF);
-          const uint32_t tmp = 0x7FFFFFF0u + uint32_t(stock & 0xF);
-          Delete(tmp);
-          const uint16_t k = TakeSlot(tmp);
-          if (stock == NULL_PEN)
-            Rec(META_CREATEPENINDIRECT, {PS_NULL, 0, 0, 0, 0});
-          else if (stock == BLACK_PEN || stock == WHITE_PEN)
-            Rec(META_CREATEPENINDIRECT, {PS_SOLID, 0, 0, stock == WHITE_PEN ? 0xFFFF : 0, stock == WHITE_PEN ? 0xFF : 0});
-          else if (stock <= NULL_BRUSH) {
-            static const uint32_t grey[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
-            const uint32_t c = stock == NULL_BRUSH ? 0 : grey[stock];
-            Rec(META_CREATEBRUSHINDIRECT, {stock == NULL_BRUSH ? int32_t(BS_NULL) : int32_t(BS_SOLID), int32_t(c & 0xFFFF),
-                                           int32_t(c >> 16), 0});
-          } else {
-            FreeSlot(tmp);
-            break;
-          }
-          Rec(META_SELECTOBJECT, {k});
+          const int k = UseSlot(ih);
+          if (k >= 0) Rec(META_SELECTOBJECT, {k});
         } else if (Slot(ih) >= 0) {
           Rec(META_SELECTOBJECT, {Slot(ih)});
         }
@@ -866,25 +1161,24 @@ class TEmfToWmf {
           const uint32_t offDx = uint32_t(i(72));
           const uint32_t unit = type == EMR_EXTTEXTOUTW ? 2 : 1;
           if (offString > n || count > (n - offString) / unit || count > 0x7FFF) break;
-          std::string bytes(reinterpret_cast<const char*>(r) + offString, count);
+          UnicodeString text;
           if (type == EMR_EXTTEXTOUTW) {
-            UnicodeString text(count, u'\0');
+            text.assign(count, u'\0');
             std::memcpy(text.data(), r + offString, size_t(count) * 2);
-            bytes = UnicodeToCodePage(text, GetACP());
+          } else {
+            text = CodePageToUnicode(std::string(reinterpret_cast<const char*>(r) + offString, count), GetACP());
           }
-          if (bytes.size() != count) break;
-          std::string s;
-          AppendLE16(s, uint16_t(S(i(40))));
-          AppendLE16(s, uint16_t(S(i(36))));
-          AppendLE16(s, uint16_t(count));
-          AppendLE16(s, uint16_t(options & 0xFFFF));
-          if (options & 6)
-            for (size_t off : {56u, 60u, 64u, 68u}) AppendLE16(s, uint16_t(S(i(off))));
-          s += bytes;
-          if (count % 2) s.push_back('\0');
-          if (offDx && offDx <= n && count <= (n - offDx) / 4)
-            for (uint32_t k = 0; k < count; ++k) AppendLE16(s, uint16_t(S(i(offDx + k * 4))));
-          Raw(META_EXTTEXTOUT, s);
+          // With ETO_PDY every character has an x and a y advance, which WMF cannot hold.
+          std::vector<int32_t> dx;
+          if (offDx && offDx <= n && count <= (n - offDx) / 4) {
+            if (options & ETO_PDY) {
+              FWhole = false;
+              break;
+            }
+            for (uint32_t k = 0; k < count; ++k) dx.push_back(i(offDx + k * 4));
+          }
+          const int32_t rect[4] = {i(56), i(60), i(64), i(68)};
+          Text(i(36), i(40), options, rect, text, dx);
         }
         break;
       case EMR_BITBLT:
@@ -918,11 +1212,38 @@ class TEmfToWmf {
       case EMR_TRANSPARENTBLT:
         if (n >= 108) MaskedBlit(type, r, n);
         break;
-      default: break;  // not carried over
+      case EMR_SETWORLDTRANSFORM:
+      case EMR_MODIFYWORLDTRANSFORM:
+      case EMR_POLYBEZIER:
+      case EMR_POLYBEZIERTO:
+      case EMR_POLYBEZIER16:
+      case EMR_POLYBEZIERTO16:
+      case EMR_POLYDRAW:
+      case EMR_POLYDRAW16:
+      case EMR_ANGLEARC:
+      case EMR_ARCTO:
+      case EMR_GRADIENTFILL:
+      case EMR_EXTSELECTCLIPRGN:
+      case EMR_BEGINPATH:
+      case EMR_ENDPATH:
+      case EMR_CLOSEFIGURE:
+      case EMR_ABORTPATH:
+      case EMR_FILLPATH:
+      case EMR_STROKEPATH:
+      case EMR_STROKEANDFILLPATH:
+      case EMR_SELECTCLIPPATH:
+        // Drawn by the player, but WMF has no form of them (transforms, curves, paths, gradients,
+        // clipping regions): the picture is not carried whole.
+        FWhole = false;
+        break;
+      default: break;  // not played, nor carried over
     }
   }
 
   std::string FRecords;
+  bool FWhole = true;
+  bool FClockwise = false;              // the arc direction, which WMF does not keep
+  std::vector<bool> FSavedClockwise;  // by save level
   uint32_t FMaxRecord = 0;
   std::vector<bool> FSlots;
   std::map<uint32_t, int> FMap;  // EMF index to WMF slot
@@ -949,6 +1270,14 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC, const METAFILE
   if (!data) return nullptr;
   return WinMetafileToEnhanced(std::string(reinterpret_cast<const char*>(data), size), mfp ? mfp->xExt : 0,
                                mfp ? mfp->yExt : 0, nullptr);
+}
+
+bool EnhMetafileHasWinForm(HENHMETAFILE h) {
+  const std::string emf = EnhMetafileBytes(h);
+  if (emf.empty()) return false;
+  TEmfToWmf conversion;
+  conversion.Convert(emf);
+  return conversion.Whole();
 }
 
 UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int, HDC) {

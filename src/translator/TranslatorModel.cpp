@@ -1,6 +1,8 @@
 #include "TranslatorModel.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "SysUtils.h"
@@ -8,7 +10,16 @@
 namespace {
 const char16_t* const SFileNotFound = u"File %s not found";
 const char16_t* const SNotALanguageFile = u"%s is not a language file";
+const char16_t* const SLanguageCodeLetters = u"The file extension must be a language code of three letters, such as fra";
+const char16_t* const SCodeMakesUil = u"%s would open as a .uil translation: choose another language code";
+const char16_t* const SNameHoldsSeparator = u"The English name names the file %s.uil and cannot hold \"/\" or \"\\\"";
+const char16_t* const SSaveOverBase = u"%s is the base file: the translation cannot be saved over it";
 constexpr Integer kHeaderLines = 5;
+
+// Language files without a byte-order mark: editors on Linux write UTF-8 without one, older files
+// are in the ANSI code page. Bytes that are valid UTF-8 are read as UTF-8, anything else as
+// before.
+TEncoding* UnmarkedEncoding(const std::string& bytes) { return IsWellFormedUTF8(bytes) ? TEncoding::UTF8() : nullptr; }
 
 // Case-insensitive key for identifier matching. Identifiers are ASCII in practice; a full fold keeps
 // non-ASCII ones matching too.
@@ -106,7 +117,7 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
     // The list is made at its size at once: grown by doubling, it would hold the old and the
     // new list at each step, and cutting it to its size at the end would copy it once more.
     rows->SetCapacity(CountBaseRows(bytes));
-    ForEachTextLine(bytes, nullptr, [&](UnicodeString& line) {
+    ForEachTextLine(bytes, UnmarkedEncoding(bytes), [&](UnicodeString& line) {
       if (lineCount < kHeaderLines) {
         header[lineCount++] = std::move(line);
         return;
@@ -138,46 +149,81 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
 }
 
 namespace {
-// The first row of each identifier, compared without regard to case: a table of row numbers
-// addressed by the hash of the folded identifier, which is taken from the row itself when
-// needed, so that the index costs a few bytes a row.
+// The rows of each identifier, compared without regard to case, in list order: a table of first
+// rows addressed by the hash of the folded identifier (taken from the row itself when needed),
+// and a chain from each row to the next of its identifier, so that the index costs a few bytes a
+// row. Take hands out the rows of an identifier one after the other and then its last one again.
 class TRowIndex {
  public:
-  explicit TRowIndex(const TStringList& rows) : FRows(rows) {
-    // At most two slots in three used: probing stays short and the table costs about 6 bytes a row.
+  explicit TRowIndex(const TStringList& rows) : FRows(rows), FNext(static_cast<size_t>(rows.Count()), kEmpty) {
+    // At most two slots in three used: probing stays short.
     size_t want = 16;
     while (want < static_cast<size_t>(rows.Count()) * 3 / 2) want *= 2;
-    FSlots.assign(want, kEmpty);
+    FFirst.assign(want, kEmpty);
+    FCursor.assign(want, kEmpty);
+    FHash.assign(want, 0);
     for (Integer i = 0; i < rows.Count(); ++i) {
       const UnicodeString& row = rows.Ref(i);
       size_t eq = row.find(u'=');
       if (eq == UnicodeString::npos) continue;
-      UnicodeString key = IdKey(row.substr(0, eq));
-      size_t slot = Probe(key);
-      if (FSlots[slot] == kEmpty) FSlots[slot] = static_cast<uint32_t>(i);  // a later repeat loses
+      const UnicodeString key = IdKey(row.substr(0, eq));
+      const size_t hash = std::hash<std::u16string>()(key);
+      size_t slot = Probe(key, hash);
+      const auto at = static_cast<uint32_t>(i);
+      if (FFirst[slot] == kEmpty) {
+        FFirst[slot] = at;
+        FHash[slot] = static_cast<uint32_t>(hash);
+      } else {
+        FNext[FCursor[slot]] = at;
+      }
+      FCursor[slot] = at;  // the last row so far, while the chains are built
     }
+    FCursor = FFirst;
   }
-  // The row of the identifier, or -1.
-  Integer Find(const UnicodeString& id) const {
-    uint32_t row = FSlots[Probe(IdKey(id))];
-    return row == kEmpty ? -1 : static_cast<Integer>(row);
+  // The row that the next line of the identifier goes to, or -1.
+  Integer Take(const UnicodeString& id) {
+    const UnicodeString key = IdKey(id);
+    const size_t slot = Probe(key, std::hash<std::u16string>()(key));
+    const uint32_t row = FCursor[slot];
+    if (row == kEmpty) return -1;
+    if (FNext[row] != kEmpty) FCursor[slot] = FNext[row];
+    return static_cast<Integer>(row);
+  }
+  // Calls f with the rows of each identifier that has more than one, in list order.
+  template <typename F>
+  void ForEachRepeated(F&& f) const {
+    std::vector<Integer> rows;
+    for (uint32_t first : FFirst) {
+      if (first == kEmpty || FNext[first] == kEmpty) continue;
+      rows.clear();
+      for (uint32_t row = first; row != kEmpty; row = FNext[row]) rows.push_back(static_cast<Integer>(row));
+      f(rows);
+    }
   }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
-  // The slot that holds the key's row, or the empty slot where it would go.
-  size_t Probe(const UnicodeString& key) const {
-    const size_t mask = FSlots.size() - 1;
-    for (size_t slot = std::hash<std::u16string>()(key) & mask;; slot = (slot + 1) & mask) {
-      uint32_t row = FSlots[slot];
+  // The slot that holds the key's rows, or the empty slot where they would go. A slot keeps part
+  // of its key's hash, so that only a likely match folds the row's identifier to compare it.
+  size_t Probe(const UnicodeString& key, size_t hash) const {
+    const size_t mask = FFirst.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      uint32_t row = FFirst[slot];
       if (row == kEmpty) return slot;
+      if (FHash[slot] != static_cast<uint32_t>(hash)) continue;
       const UnicodeString& line = FRows.Ref(static_cast<Integer>(row));
       if (IdKey(line.substr(0, line.find(u'='))) == key) return slot;
     }
   }
   const TStringList& FRows;
-  std::vector<uint32_t> FSlots;
+  std::vector<uint32_t> FFirst, FCursor, FHash, FNext;
 };
+
+// A file name relative to a folder (with its trailing delimiter), absolute.
+UnicodeString ResolveIn(const UnicodeString& folder, const UnicodeString& name) {
+  const bool relative = name.empty() || !IsPathDelimiter(name[0]);
+  return ExpandFileName(relative ? folder + name : name);
+}
 }  // namespace
 
 bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
@@ -185,74 +231,81 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
   // The translation is gone through twice, a line at a time: once for its header and its line
   // count, and, once the base is loaded, again to merge; its lines are never all held at once.
   const std::string fileBytes = ReadFileBytes(openName);
+  TEncoding* const encoding = UnmarkedEncoding(fileBytes);
   UnicodeString head[4];
   Integer c = 0;
-  ForEachTextLine(fileBytes, nullptr, [&](UnicodeString& line) {
+  ForEachTextLine(fileBytes, encoding, [&](UnicodeString& line) {
     if (c < 4) head[c] = std::move(line);
     ++c;
   });
+  // The value of a header line that is there and holds "=".
+  auto headerValue = [&](Integer i, UnicodeString& value) {
+    if (i >= c) return false;
+    size_t eq = head[i].find(u'=');
+    if (eq == UnicodeString::npos) return false;
+    value = head[i].substr(eq + 1);
+    return true;
+  };
 
-  const int oldType = filetype;
-  const UnicodeString oldBase = baseFile;
-  UnicodeString basePath;
-  if (ExtractFileExt(openName) == u".uil") {
-    filetype = ftUil;
-    if (c > 4) {
-      const UnicodeString& line3 = head[2];
-      size_t eq = line3.find(u'=');
-      baseFile = eq == UnicodeString::npos ? UnicodeString() : line3.substr(eq + 1);
+  const bool uil = ExtractFileExt(openName) == u".uil";
+  const UnicodeString folder = ExtractFilePath(ExpandFileName(openName));
+  UnicodeString newBaseFile = baseFile, basePath;
+  if (uil) {
+    // The header names the base by the name Save wrote: look beside the translation first,
+    // then in the current directory. A file too short to name one keeps the base in hand.
+    if (c >= 3) {
+      if (!headerValue(2, newBaseFile)) newBaseFile.clear();
+      const UnicodeString beside = ResolveIn(folder, newBaseFile);
+      basePath = FileExists(beside) ? beside : newBaseFile;
+    } else {
+      basePath = BasePath.empty() ? baseFile : BasePath;
     }
-    // The header names the base by its bare name: look beside the translation first, then in the
-    // current directory.
-    UnicodeString beside = ExtractFilePath(openName) + baseFile;
-    bool relative = baseFile.empty() || !IsPathDelimiter(baseFile[0]);
-    basePath = (relative && !ExtractFilePath(openName).empty() && FileExists(beside)) ? beside : baseFile;
   } else {
-    filetype = ftLanguageCode;
-    baseFile = ChangeFileExt(openName, u".eng");
-    basePath = baseFile;
+    newBaseFile = ChangeFileExt(openName, u".eng");
+    basePath = newBaseFile;
   }
 
+  const int oldType = filetype;
+  filetype = uil ? ftUil : ftLanguageCode;  // the column caption of a language-code base depends on it
   bool loaded;
   try {
     loaded = LoadBaseFile(basePath, UnicodeString(), UnicodeString());
   } catch (...) {
     // An unreadable base leaves the translation in hand as it was.
     filetype = oldType;
-    baseFile = oldBase;
     throw;
   }
+  baseFile = newBaseFile;
+  BasePath = basePath.empty() ? basePath : ExpandFileName(basePath);
+  SavePath = ExpandFileName(openName);
   if (!loaded) {
     // Never show the previous file's rows merged with this translation.
     lvData = std::make_unique<TStringList>();
   }
 
-  if (c > 4) {
-    auto after = [&](Integer i, UnicodeString& box) {
-      const UnicodeString& line = head[i];
-      size_t eq = line.find(u'=');
-      if (eq != UnicodeString::npos) box = line.substr(eq + 1);
-    };
-    if (filetype == ftUil) {
-      after(0, EnglishName);
-      after(1, NativeName);
-    } else {
-      after(2, EnglishName);
-      UnicodeString ext = ExtractFileExt(openName);
-      NativeName = ext.empty() ? ext : ext.substr(1);
-    }
-    Column2Caption = EnglishName;
+  // The header lines the file has name the language, however few they are: a translation saved
+  // from a file of its header alone keeps it.
+  if (uil) {
+    headerValue(0, EnglishName);
+    headerValue(1, NativeName);
+  } else {
+    headerValue(2, EnglishName);
+    UnicodeString ext = ExtractFileExt(openName);
+    NativeName = ext.empty() ? ext : ext.substr(1);
+  }
+  Column2Caption = EnglishName;
 
-    // Each line's text is appended to its row in place, so that a repeated identifier costs
-    // what it adds and not a new copy of its ever longer row.
-    TRowIndex firstRow(*lvData);
+  if (c > 4) {
+    // Each line's text is appended to its row in place, so that lines beyond an identifier's
+    // rows cost what they add and not a new copy of their ever longer row.
+    TRowIndex rows(*lvData);
     Integer i = 0;
     UnicodeString tail;
-    ForEachTextLine(fileBytes, nullptr, [&](UnicodeString& line) {
+    ForEachTextLine(fileBytes, encoding, [&](UnicodeString& line) {
       if (i++ < 4) return;
       size_t eq = line.find(u'=');
       if (eq == UnicodeString::npos) return;
-      Integer row = firstRow.Find(line.substr(0, eq));
+      Integer row = rows.Take(line.substr(0, eq));
       if (row < 0) return;
       tail.assign(1, u'=');
       tail.append(line, eq + 1);
@@ -260,6 +313,31 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
     });
   }
   return loaded;
+}
+
+UnicodeString NewTranslationNameProblem(const UnicodeString& basePath, const UnicodeString& englishName,
+                                        const UnicodeString& nativeName) {
+  const UnicodeString base = ExtractFileName(basePath);
+  const UnicodeString ext = ExtractFileExt(base);
+  UnicodeString target;
+  if (ext == u".eng") {
+    const bool letters = nativeName.size() == 3 && std::all_of(nativeName.begin(), nativeName.end(), [](Char ch) {
+                           return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z');
+                         });
+    if (!letters) return SLanguageCodeLetters;
+    target = ChangeFileExt(base, u"." + nativeName);
+    // Open takes a ".uil" file for a translation of that kind, whatever its name says.
+    if (SameText(nativeName, u"uil")) return Format(SCodeMakesUil, {target});
+  } else if (ext == u".uil") {
+    if (std::any_of(englishName.begin(), englishName.end(), IsPathDelimiter))
+      return Format(SNameHoldsSeparator, {englishName});
+    target = englishName + u".uil";
+  } else {
+    return UnicodeString();
+  }
+  // Compared without regard to case: on a folder that ignores case, this is the base itself.
+  if (AnsiSameText(target, base)) return Format(SSaveOverBase, {target});
+  return UnicodeString();
 }
 
 TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const UnicodeString& englishName,
@@ -274,6 +352,10 @@ TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const
   if (!FileExists(basePath)) {
     Error(Format(SFileNotFound, {basePath}));
     return TNewResult::NotFound;
+  }
+  if (UnicodeString problem = NewTranslationNameProblem(basePath, englishName, nativeName); !problem.empty()) {
+    Error(problem);
+    return TNewResult::BadName;
   }
   const int oldType = filetype;
   filetype = kind;  // the column caption of a language-code base depends on it
@@ -290,6 +372,8 @@ TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const
   }
   baseFile = name;
   fileName = kind == ftLanguageCode ? ChangeFileExt(name, u"." + nativeName) : englishName + u".uil";
+  BasePath = ExpandFileName(basePath);
+  SavePath = ExtractFilePath(BasePath) + fileName;
   modified = false;
   return TNewResult::Loaded;
 }
@@ -302,16 +386,38 @@ UnicodeString RowNative(const UnicodeString& row) {
   SplitDataLine(row, id, english, native);
   return native;
 }
+
+// The row each place of the list writes: its own, except that the rows of one identifier take
+// their places in the order of their row numbers. A file read back gives the k-th line of an
+// identifier to the k-th row of it, so that each row's text comes back to that row however the
+// list was sorted when it was saved.
+std::vector<Integer> SaveOrder(const TStringList& rows) {
+  const Integer n = rows.Count();
+  std::vector<Integer> order(static_cast<size_t>(n));
+  for (Integer i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  bool inRowOrder = true;
+  for (Integer i = 1; i < n && inRowOrder; ++i) inRowOrder = rows.GetInt(i - 1) < rows.GetInt(i);
+  if (inRowOrder) return order;
+  // The rows of each identifier as the reader matches them, in list order, take the places of
+  // one another in row-number order.
+  TRowIndex(rows).ForEachRepeated([&](std::vector<Integer>& places) {
+    std::vector<Integer> byNumber = places;
+    std::sort(byNumber.begin(), byNumber.end(), [&](Integer x, Integer y) { return rows.GetInt(x) < rows.GetInt(y); });
+    for (size_t k = 0; k < places.size(); ++k) order[static_cast<size_t>(places[k])] = byNumber[k];
+  });
+  return order;
+}
 }  // namespace
 
 std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
   auto out = std::make_unique<TStringList>();
+  const std::vector<Integer> order = SaveOrder(*lvData);
   if (filetype == ftUil) {
     out->Add(u"EnglishLanguageName=" + EnglishName);
     out->Add(u"NativeLanguageName=" + NativeName);
-    out->Add(u"EnglishFile=" + baseFile);
+    out->Add(u"EnglishFile=" + BaseFileForSave());
     out->Add(UnicodeString());
-    for (Integer i = 0; i < lvData->Count(); ++i) {
+    for (Integer i : order) {
       const UnicodeString& row = lvData->Ref(i);
       out->Add(RowIdentifier(row) + u'=' + RowNative(row));
     }
@@ -320,7 +426,7 @@ std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
     out->Add(u"[LANGUAGE]");
     out->Add(u"Name=" + EnglishName);
     out->Add(u"DateFormat=mm/dd/yyyy");
-    for (Integer i = 0; i < lvData->Count(); ++i) {
+    for (Integer i : order) {
       const UnicodeString& row = lvData->Ref(i);
       UnicodeString rid = RowIdentifier(row);
       if (rid == u"[CONTROLS]" || rid == u"[MESSAGES]") {
@@ -338,12 +444,23 @@ void TTranslatorModel::SaveLanguageFile(const UnicodeString& target) const {
   BuildTranslationLines()->SaveToFile(target, TEncoding::UTF8());
 }
 
-UnicodeString TTranslatorModel::SaveTarget() const {
-  if (filetype == ftLanguageCode) return ChangeFileExt(baseFile, u"." + NativeName);
-  return EnglishName + u".uil";
+UnicodeString TTranslatorModel::SaveTarget() const { return SavePath; }
+
+UnicodeString TTranslatorModel::ExportTarget() const { return ExtractFilePath(BasePath) + EnglishName + u".lang"; }
+
+UnicodeString TTranslatorModel::SaveRefusal() const {
+  if (BasePath.empty() || SavePath.empty()) return UnicodeString();
+  // One file under two names (a link, a folder that ignores case) is the base too.
+  std::error_code ec;
+  const bool base = SavePath == BasePath || std::filesystem::equivalent(std::filesystem::path(SysFileName(SavePath)),
+                                                                        std::filesystem::path(SysFileName(BasePath)), ec);
+  return base ? Format(SSaveOverBase, {ExtractFileName(SavePath)}) : UnicodeString();
 }
 
-UnicodeString TTranslatorModel::ExportTarget() const { return EnglishName + u".lang"; }
+UnicodeString TTranslatorModel::BaseFileForSave() const {
+  if (SavePath.empty() || BasePath.empty()) return baseFile;
+  return ResolveIn(ExtractFilePath(SavePath), baseFile) == BasePath ? baseFile : BasePath;
+}
 
 std::unique_ptr<TStringList> TTranslatorModel::BuildExportLines(const UnicodeString& englishName,
                                                                 const UnicodeString& nativeName) const {
@@ -379,14 +496,23 @@ void TTranslatorModel::SortByRowNumber() {
   });
 }
 
+UnicodeString TTranslatorModel::CommittedLine(Integer index, const UnicodeString& nativeText) const {
+  if (index < 0 || index >= lvData->Count() || nativeText.empty()) return UnicodeString();
+  const UnicodeString& line = lvData->Ref(index);
+  const size_t first = line.find(u'=');
+  if (first == UnicodeString::npos) return UnicodeString();
+  return line.substr(0, line.find(u'=', first + 1)) + u'=' + LineBreaksToEscapes(nativeText);
+}
+
 bool TTranslatorModel::CommitTranslation(Integer index, const UnicodeString& nativeText) {
-  if (index < 0 || index >= lvData->Count() || nativeText.empty()) return false;
-  UnicodeString line = lvData->Ref(index);
-  size_t first = line.find(u'=');
-  if (first == UnicodeString::npos) return false;
-  size_t second = line.find(u'=', first + 1);
-  if (second != UnicodeString::npos) line.resize(second);
-  lvData->Put(index, line + u'=' + LineBreaksToEscapes(nativeText));
+  UnicodeString line = CommittedLine(index, nativeText);
+  if (line.empty()) return false;
+  lvData->Put(index, line);
   modified = true;
   return true;
+}
+
+bool TTranslatorModel::CommitWouldChange(Integer index, const UnicodeString& nativeText) const {
+  const UnicodeString line = CommittedLine(index, nativeText);
+  return !line.empty() && line != lvData->Ref(index);
 }

@@ -2,11 +2,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "FormFont.h"
 #include "OpenDialog.h"
 #include "SysUtils.h"
+#include "TranslatorModel.h"
 
 namespace {
 
@@ -58,7 +60,9 @@ TfrmDlgNew::TfrmDlgNew(QWidget* parent) : QDialog(parent) {
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmDlgNew::btnBrowseClick);
   connect(edtFile, &QLineEdit::textChanged, this, &TfrmDlgNew::edtEnglishNameChange);
   connect(edtEnglishName, &QLineEdit::textChanged, this, &TfrmDlgNew::edtEnglishNameChange);
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
+
+  connect(btnOK, &QPushButton::clicked, this, &TfrmDlgNew::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -75,4 +79,17 @@ void TfrmDlgNew::btnBrowseClick() {
 
 void TfrmDlgNew::edtEnglishNameChange() {
   btnOK->setEnabled(!edtFile->text().isEmpty() && !edtEnglishName->text().isEmpty());
+}
+
+void TfrmDlgNew::btnOKClick() {
+  const UnicodeString problem = NewTranslationNameProblem(edtFile->text().toStdU16String(),
+                                                          edtEnglishName->text().toStdU16String(),
+                                                          edtNativeName->text().toStdU16String());
+  if (problem.empty()) {
+    accept();
+    return;
+  }
+  if (ShowError) ShowError(QString::fromStdU16String(problem));
+  // The box that makes the name: the English name for a ".uil" base, else the code.
+  (ExtractFileExt(edtFile->text().toStdU16String()) == u".uil" ? edtEnglishName : edtNativeName)->setFocus();
 }

@@ -247,8 +247,12 @@ int TfrmTranslator::SearchResume(const QLineEdit* edit) const {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+bool TfrmTranslator::TypedTextPending() const {
+  return FModel->CommitWouldChange(lvwMain->SelectedRow(), MemoText(txtNative));
+}
+
 bool TfrmTranslator::SavePrompt() {
-  if (!FModel->modified) return true;
+  if (!FModel->modified && !TypedTextPending()) return true;
   switch (AskSaveChanges(FormatQ(u"Do you want to save changes to %s", {FModel->fileName}))) {
     case TSaveAnswer::Yes:
       // Going on after a failed save would throw the unsaved work away.
@@ -320,8 +324,8 @@ void TfrmTranslator::btnOpenClick() {
 
 TfrmTranslator::TFileState TfrmTranslator::SaveFileState() const {
   const TTranslatorModel& m = *FModel;
-  return {m.filetype, m.fileName, m.baseFile, m.modified, m.EnglishName, m.NativeName, m.Column1Caption,
-          m.Column2Caption};
+  return {m.filetype, m.fileName,    m.baseFile,   m.BasePath,       m.SavePath,
+          m.modified, m.EnglishName, m.NativeName, m.Column1Caption, m.Column2Caption};
 }
 
 void TfrmTranslator::RestoreFileState(const TFileState& state) {
@@ -329,6 +333,8 @@ void TfrmTranslator::RestoreFileState(const TFileState& state) {
   m.filetype = state.filetype;
   m.fileName = state.fileName;
   m.baseFile = state.baseFile;
+  m.BasePath = state.BasePath;
+  m.SavePath = state.SavePath;
   m.modified = state.modified;
   m.EnglishName = state.EnglishName;
   m.NativeName = state.NativeName;
@@ -337,6 +343,13 @@ void TfrmTranslator::RestoreFileState(const TFileState& state) {
 }
 
 bool TfrmTranslator::SaveTranslation() {
+  // What the box shows is what the user means to save.
+  const int row = lvwMain->SelectedRow();
+  if (TypedTextPending() && FModel->CommitTranslation(row, MemoText(txtNative))) lvwMainModel->RowChanged(row);
+  if (const UnicodeString refusal = FModel->SaveRefusal(); !refusal.empty()) {
+    ShowError(ToQ(refusal));
+    return false;
+  }
   try {
     FModel->SaveLanguageFile(FModel->SaveTarget());
   } catch (const std::exception& e) {
@@ -388,13 +401,12 @@ void TfrmTranslator::RowsReplaced() {
 
 void TfrmTranslator::UpdateFileLabels() {
   lblBaseFile->setText(FormatQ(u"Base File: %s", {FModel->baseFile}));
-  if (FModel->filetype == ftUil) {
-    lblSaveFile->setText(FormatQ(u"Save File: %s.uil", {FModel->EnglishName}));
+  // The name Save writes, which for a translation that was opened is its own.
+  lblSaveFile->setText(FormatQ(u"Save File: %s", {ExtractFileName(FModel->SaveTarget())}));
+  if (FModel->filetype == ftUil)
     lblExportFile->setText(FormatQ(u"Export File: %s.lang", {FModel->EnglishName}));
-  } else {
-    lblSaveFile->setText(FormatQ(u"Save File: %s.%s", {ChangeFileExt(FModel->baseFile, u""), FModel->NativeName}));
+  else
     lblExportFile->setText(QString());
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

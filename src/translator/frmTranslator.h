@@ -97,7 +97,7 @@ class TfrmTranslator : public QMainWindow {
   // What describes the translation in hand besides its rows.
   struct TFileState {
     int filetype;
-    UnicodeString fileName, baseFile;
+    UnicodeString fileName, baseFile, BasePath, SavePath;
     bool modified;
     UnicodeString EnglishName, NativeName, Column1Caption, Column2Caption;
   };
@@ -106,10 +106,14 @@ class TfrmTranslator : public QMainWindow {
   void BuildButtonBar(QWidget* bar);
   void BuildLeftPanel();
   void BuildRightPanel();
-  // Asks to save unsaved changes; false when the command must end.
+  // Asks to save unsaved changes, typed text not yet committed among them; false when the
+  // command must end.
   bool SavePrompt();
-  // Writes the translation; false (after the error box) when writing failed.
+  // Commits text typed for the selected row as F2 would, then writes the translation; false
+  // (after the error box) when Save refused or writing failed.
   bool SaveTranslation();
+  // Whether the native memo holds text that F2 would commit as a new translation of its row.
+  bool TypedTextPending() const;
   // After New or Open loaded other rows: the list, its captions and the search positions.
   void RowsReplaced();
   void UpdateFileLabels();

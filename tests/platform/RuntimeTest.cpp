@@ -58,6 +58,26 @@ TEST(Strings, Utf8RoundTripAndInvalidInput) {
   EXPECT_EQ(UTF8ToUnicode("\xC0\x80"), u"\uFFFD");                                // overlong
 }
 
+TEST(Strings, WellFormedUtf8) {
+  struct {
+    const char* bytes;
+    bool wellFormed;
+  } cases[] = {
+      {"", true},
+      {"plain ASCII\r\n", true},
+      {"Fran\xC3\xA7" "ais M\xE1\xBB\x9F", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"Fran\xE7" "ais", false},      // the same word in code page 1252
+      {"\xC3", false},                // cut short
+      {"\xC3(", false},               // not a continuation byte
+      {"\xC0\xAF", false},            // overlong
+      {"\xED\xA0\x80", false},        // a surrogate
+      {"\xF4\x90\x80\x80", false},    // above U+10FFFF
+      {"\x80", false},                // a lone continuation byte
+  };
+  for (auto& c : cases) EXPECT_EQ(IsWellFormedUTF8(c.bytes), c.wellFormed) << c.bytes;
+}
+
 TEST(Numbers, StrToIntAndErrors) {
   EXPECT_EQ(StrToInt(u"-42"), -42);
   EXPECT_EQ(StrToInt(u"$FF"), 255);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "GrowthCheck.h"
+#include "RowListView.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
 
@@ -71,7 +72,7 @@ TEST_F(TranslatorFiles, NewLanguageCodeTranslationSavesInTheLayoutOfItsBase) {
   EXPECT_TRUE(model.CommitTranslation(1, u"M\u1edf\r\nt\u1ec7p"));
   EXPECT_FALSE(model.CommitTranslation(2, u""));  // an empty memo never erases a translation
   EXPECT_TRUE(model.modified);
-  EXPECT_EQ(model.SaveTarget(), u"English.vie");
+  EXPECT_EQ(model.SaveTarget(), (dir / "English.vie").u16string());  // beside its base
   model.SaveLanguageFile(model.SaveTarget());
   EXPECT_EQ(Read("English.vie"),
             "\xEF\xBB\xBF;Use ISO 639-3 code table for naming extension\r\n[LANGUAGE]\r\nName=Vietnamese\r\n"
@@ -124,7 +125,7 @@ TEST_F(TranslatorFiles, ExportWritesRowNumberOrderWithEnglishFallback) {
   ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
   model.lvData->Exchange(0, 2);
   model.SortByRowNumber();
-  EXPECT_EQ(model.ExportTarget(), u"Vietnamese.lang");
+  EXPECT_EQ(model.ExportTarget(), (dir / "Vietnamese.lang").u16string());
   model.ExportLangFile(model.ExportTarget(), model.EnglishName, model.NativeName);
   EXPECT_EQ(Read("Vietnamese.lang"),
             "\xEF\xBB\xBFVietnamese\r\nTi\xE1\xBA\xBFng Vi\xE1\xBB\x87t\r\n0\r\n\r\nM\xE1\xBB\x9F t\xE1\xBB\x87p\r\n"
@@ -220,17 +221,38 @@ TEST_F(TranslatorFiles, UnreadableBaseKeepsTheTranslationInHand) {
   EXPECT_EQ(model.EnglishName, u"Vietnamese");
 }
 
-TEST_F(TranslatorFiles, ShortUilNamesNoBaseAndKeepsTheOneInHand) {
-  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
-  std::ofstream(dir / "Four.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Gone.uil\r\n\r\n";
-  EXPECT_TRUE(model.OpenLanguageFile((dir / "Four.uil").u16string()));
-  EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(model.filetype, ftUil);
-  EXPECT_EQ(model.baseFile, u"Base.uil");
-  // The base is loaded again, untranslated; no header names it, so the name boxes are empty.
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:caption=Open file", "2:hint=Opens a file\\nfrom disk", "3:quit=Quit"}));
-  EXPECT_EQ(model.EnglishName, u"");
-  EXPECT_EQ(model.NativeName, u"");
+TEST_F(TranslatorFiles, ShortTranslationsTakeTheHeaderLinesTheyHave) {
+  // A translation without rows still names its language (and a ".uil" its base) in the header
+  // lines it has; a ".uil" too short to name a base keeps the one in hand. Saved, it writes the
+  // same header back.
+  std::ofstream(dir / "Four.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Base.uil\r\n\r\n";
+  std::ofstream(dir / "Two.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\n";
+  std::ofstream(dir / "Lost.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Gone.uil\r\n";
+  std::ofstream(dir / "English.deu") << ";x\r\n[LANGUAGE]\r\nName=German\r\nDateFormat=mm/dd/yyyy\r\n";
+  std::ofstream(dir / "English.ita");
+  struct {
+    const char* file;
+    int rows;
+    const char16_t *english, *native;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"Four.uil", 3, u"A", u"B", {}},
+      {"Two.uil", 3, u"A", u"B", {}},
+      {"Lost.uil", 0, u"A", u"B", {"File Gone.uil not found"}},
+      {"English.deu", 7, u"German", u"deu", {}},
+      {"English.ita", 7, u"", u"ita", {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+    errors.clear();
+    EXPECT_EQ(model.OpenLanguageFile((dir / c.file).u16string()), c.errors.empty());
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(model.RowCount(), c.rows);
+    EXPECT_EQ(model.EnglishName, c.english);
+    EXPECT_EQ(model.NativeName, c.native);
+    EXPECT_EQ(model.SaveTarget(), (dir / c.file).u16string());
+  }
 }
 
 TEST_F(TranslatorFiles, ExportOfAFullBaseHasAHeaderAndOneLinePerRow) {
@@ -305,7 +327,8 @@ TEST_F(TranslatorFiles, DamagedTranslationsOpenOrRaiseWithoutHarm) {
 
 TEST_F(TranslatorFiles, RepeatsOfOneIdentifierMergeInTimeOfWhatTheyAdd) {
   // A translation whose lines repeat one identifier n times (and name rows that do not exist):
-  // every repeat lands on the first row, each costing what it appends.
+  // the first goes to the identifier's first row, every later one to its last row, each
+  // costing what it appends.
   auto open = [&](int n) {
     std::string base = "\xEF\xBB\xBF" "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=English\r\nOther=Text\r\nid=second row\r\n";
     std::string tr = "\xEF\xBB\xBF" "EnglishLanguageName=X\r\nNativeLanguageName=Y\r\nEnglishFile=Big.uil\r\n\r\n";
@@ -315,8 +338,8 @@ TEST_F(TranslatorFiles, RepeatsOfOneIdentifierMergeInTimeOfWhatTheyAdd) {
     TTranslatorModel m;
     double t = SecondsOf([&] { EXPECT_TRUE(m.OpenLanguageFile(u"Tr.uil")); });
     EXPECT_EQ(m.RowCount(), 3);
-    EXPECT_EQ(m.lvData->Ref(0).size(), UnicodeString(u"ID=English").size() + 3 * static_cast<size_t>(n));
-    EXPECT_EQ(m.lvData->Ref(2), u"id=second row");
+    EXPECT_EQ(m.lvData->Ref(0), u"ID=English=t0");
+    EXPECT_EQ(m.lvData->Ref(2).size(), UnicodeString(u"id=second row").size() + 3 * static_cast<size_t>(n - 1));
     return t;
   };
   EXPECT_LT(GrowthRatio(open, 10000), kLinearGrowthLimit);
@@ -337,6 +360,262 @@ TEST_F(TranslatorFiles, BlankLinesAndUnknownRowsAreNeverKept) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1:A=Alpha", "2:B=Beta=Bita", "3:C=Gamma"}));
   EXPECT_EQ(model.Column1Caption, u"Base");
   EXPECT_EQ(model.EnglishName, u"French");
+}
+
+// The rows of a model as the list shows them (number, identifier, English and native text), in
+// row-number order, after the two names.
+std::vector<std::string> ShownRows(const TTranslatorModel& m) {
+  std::vector<std::pair<Integer, std::string>> rows;
+  for (Integer i = 0; i < m.RowCount(); ++i) {
+    const UnicodeString& line = m.lvData->Ref(i);
+    UnicodeString id, english, native;
+    SplitDataLine(line, id, english, native);
+    rows.emplace_back(m.GetRowNumber(i), UnicodeToUTF8(IsSectionLine(line) ? line : id + u'|' + english + u'|' + native));
+  }
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> out{UnicodeToUTF8(m.EnglishName), UnicodeToUTF8(m.NativeName)};
+  for (auto& [number, line] : rows) out.push_back(std::to_string(number) + ":" + line);
+  return out;
+}
+
+TEST_F(TranslatorFiles, WhatSaveWritesOpensAgainFromAnotherDirectory) {
+  // Translations started or opened in a folder that is not the current directory: Save writes
+  // beside the base, or over the file that was opened, and what it wrote opens again from yet
+  // another current directory with every row as it was shown. The bases stay as they were.
+  const fs::path work = dir / "work", old = dir / "old";
+  for (const fs::path& d : {work, old, dir / "elsewhere", dir / "third"}) fs::create_directories(d);
+  for (const char* f : {"Base.uil", "English.eng"}) fs::copy_file(dir / f, work / f);
+  std::ofstream(work / "fr.uil") << "EnglishLanguageName=French\r\nNativeLanguageName=Fran\xC3\xA7" "ais\r\n"
+                                    "EnglishFile=Base.uil\r\n\r\nquit=Quitter\r\n";
+  std::ofstream(work / "English.deu") << ";x\r\n[LANGUAGE]\r\nName=German\r\nDateFormat=mm/dd/yyyy\r\n";
+  // Saved where an older Save wrote, its base in the current directory only.
+  std::ofstream(old / "es.uil") << "EnglishLanguageName=Spanish\r\nNativeLanguageName=Espa\xC3\xB1ol\r\n"
+                                   "EnglishFile=Base.uil\r\n\r\ncaption=Abrir\r\n";
+  const std::string bases = Read("work/Base.uil") + Read("work/English.eng") + Read("Base.uil");
+  struct {
+    const char* name;
+    fs::path cwd;
+    std::function<bool(TTranslatorModel&)> start;
+    fs::path target, exported;
+  } cases[] = {
+      {"new from .eng", dir / "elsewhere",
+       [&](TTranslatorModel& m) {
+         return m.NewTranslation((work / "English.eng").u16string(), u"French", u"fra") == TNewResult::Loaded;
+       },
+       work / "English.fra", work / "French.lang"},
+      {"new from .uil", dir / "elsewhere",
+       [&](TTranslatorModel& m) {
+         return m.NewTranslation((work / "Base.uil").u16string(), u"French", u"Fran\u00E7ais") == TNewResult::Loaded;
+       },
+       work / "French.uil", work / "French.lang"},
+      {"opened .uil", dir / "elsewhere",
+       [&](TTranslatorModel& m) { return m.OpenLanguageFile((work / "fr.uil").u16string()); }, work / "fr.uil",
+       work / "French.lang"},
+      {"opened header alone", dir / "elsewhere",
+       [&](TTranslatorModel& m) { return m.OpenLanguageFile((work / "English.deu").u16string()); },
+       work / "English.deu", work / "German.lang"},
+      {"base in the current directory", dir,
+       [&](TTranslatorModel& m) { return m.OpenLanguageFile((old / "es.uil").u16string()); }, old / "es.uil",
+       dir / "Spanish.lang"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::current_path(c.cwd);
+    TTranslatorModel m;
+    m.OnError = model.OnError;
+    ASSERT_TRUE(c.start(m));
+    ASSERT_TRUE(m.CommitTranslation(1, u"typed"));
+    EXPECT_EQ(m.SaveTarget(), c.target.u16string());
+    EXPECT_EQ(m.ExportTarget(), c.exported.u16string());
+    EXPECT_EQ(m.SaveRefusal(), u"");
+    m.SaveLanguageFile(m.SaveTarget());
+    const std::vector<std::string> shown = ShownRows(m);
+    fs::current_path(dir / "third");
+    TTranslatorModel again;
+    again.OnError = model.OnError;
+    ASSERT_TRUE(again.OpenLanguageFile(c.target.u16string()));
+    EXPECT_EQ(ShownRows(again), shown);
+    EXPECT_EQ(again.SaveTarget(), c.target.u16string());
+    EXPECT_TRUE(errors.empty());
+  }
+  fs::current_path(dir);
+  EXPECT_EQ(Read("work/Base.uil") + Read("work/English.eng") + Read("Base.uil"), bases);
+}
+
+TEST_F(TranslatorFiles, NamesThatWouldNotOpenAgainAreRefused) {
+  // The code a language-code translation is named with, and the English name a ".uil" one is:
+  // only names that open again as that translation, never the base itself.
+  const char* const letters = "The file extension must be a language code of three letters, such as fra";
+  struct {
+    const char *base, *english, *native, *problem;
+  } cases[] = {
+      {"English.eng", "French", "fra", ""},
+      {"English.eng", "French", "FRA", ""},
+      {"English.eng", "French", "", letters},
+      {"English.eng", "French", "fr", letters},
+      {"English.eng", "French", "fran", letters},
+      {"English.eng", "Portuguese", "pt.br", letters},
+      {"English.eng", "French", "f/r", letters},
+      {"English.eng", "French", "fr\xC3\xA9", letters},
+      {"English.eng", "English", "eng", "English.eng is the base file: the translation cannot be saved over it"},
+      {"English.eng", "English", "Eng", "English.Eng is the base file: the translation cannot be saved over it"},
+      {"English.eng", "French", "uil", "English.uil would open as a .uil translation: choose another language code"},
+      {"Base.uil", "French", "Fran\xC3\xA7" "ais", ""},
+      {"Base.uil", "pt.br", "", ""},
+      {"Base.uil", "Base", "", "Base.uil is the base file: the translation cannot be saved over it"},
+      {"Base.uil", "BASE", "", "BASE.uil is the base file: the translation cannot be saved over it"},
+      {"Base.uil", "fr/ca", "", "The English name names the file fr/ca.uil and cannot hold \"/\" or \"\\\""},
+      {"Base.uil", "fr\\ca", "", "The English name names the file fr\\ca.uil and cannot hold \"/\" or \"\\\""},
+      {"notes.txt", "French", "", ""},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(UnicodeToUTF8(NewTranslationNameProblem((dir / c.base).u16string(), UTF8ToUnicode(c.english),
+                                                      UTF8ToUnicode(c.native))),
+              c.problem)
+        << c.base << " " << c.english << " " << c.native;
+  }
+  // New refuses such names with the same words and keeps the translation in hand.
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  const auto before = Rows();
+  EXPECT_EQ(model.NewTranslation((dir / "English.eng").u16string(), u"English", u"eng"), TNewResult::BadName);
+  EXPECT_EQ(errors, std::vector<std::string>{"English.eng is the base file: the translation cannot be saved over it"});
+  EXPECT_EQ(Rows(), before);
+  EXPECT_EQ(model.filetype, ftUil);
+  EXPECT_EQ(model.SaveTarget(), (dir / "Vietnamese.uil").u16string());
+}
+
+TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
+  // A translation whose own file is its base: the base opened as a language-code translation,
+  // a ".uil" that names itself, a new translation whose file is a link to its base.
+  std::ofstream(dir / "Self.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Self.uil\r\n\r\nx=y\r\n";
+  fs::create_symlink(dir / "Base.uil", dir / "Link.uil");
+  struct {
+    const char* name;
+    std::function<bool()> start;
+    const char* refusal;
+  } cases[] = {
+      {"base opened", [&] { return model.OpenLanguageFile((dir / "English.eng").u16string()); },
+       "English.eng is the base file: the translation cannot be saved over it"},
+      {"names itself", [&] { return model.OpenLanguageFile((dir / "Self.uil").u16string()); },
+       "Self.uil is the base file: the translation cannot be saved over it"},
+      {"a link to the base",
+       [&] { return model.NewTranslation((dir / "Base.uil").u16string(), u"Link", u"") == TNewResult::Loaded; },
+       "Link.uil is the base file: the translation cannot be saved over it"},
+      {"another file", [&] { return model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()); }, ""},
+  };
+  for (auto& c : cases) {
+    ASSERT_TRUE(c.start()) << c.name;
+    EXPECT_EQ(UnicodeToUTF8(model.SaveRefusal()), c.refusal) << c.name;
+  }
+}
+
+TEST_F(TranslatorFiles, RepeatedIdentifiersComeBackToTheirRows) {
+  // Rows of one identifier (in any case), translated, the list sorted or not, saved and opened
+  // again three times: each row keeps its own text; a text holding "=" stays whole.
+  std::ofstream(dir / "Rep.uil") << "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=First\r\nOther=x\r\nID=Second\r\nid=Third\r\n";
+  struct {
+    const char* name;
+    std::vector<std::pair<Integer, const char16_t*>> texts;  // row number, translation
+    int sortColumn;                                           // -1: not sorted
+    bool ascending;
+  } cases[] = {
+      {"two rows", {{1, u"un"}, {3, u"deux"}}, -1, true},
+      {"two rows, sorted by English", {{1, u"un"}, {3, u"deux"}}, 1, false},
+      {"first untranslated, sorted by identifier", {{3, u"deux"}}, 3, false},
+      {"three rows, last first", {{1, u"un"}, {3, u"deux"}, {4, u"trois"}}, 0, false},
+      {"a text holding =", {{3, u"a=b"}, {4, u"c"}}, 0, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = std::make_unique<TTranslatorModel>();
+    ASSERT_EQ(m->NewTranslation((dir / "Rep.uil").u16string(), u"French", u""), TNewResult::Loaded);
+    for (auto& [number, text] : c.texts) ASSERT_TRUE(m->CommitTranslation(number - 1, text));
+    const std::vector<std::string> shown = ShownRows(*m);
+    for (int round = 0; round < 3; ++round) {
+      if (c.sortColumn >= 0) SortDataLines(*m->lvData, c.sortColumn, c.ascending);
+      m->SaveLanguageFile(m->SaveTarget());
+      m = std::make_unique<TTranslatorModel>();
+      ASSERT_TRUE(m->OpenLanguageFile((dir / "French.uil").u16string()));
+      EXPECT_EQ(ShownRows(*m), shown) << "round " << round;
+    }
+  }
+}
+
+namespace {
+// A text in one of the encodings a language file may come in.
+enum class TFileEncoding { Utf8, Utf8Mark, Utf16LE, Utf16BE, Ansi };
+std::string EncodeAs(const std::string& utf8, TFileEncoding enc) {
+  const UnicodeString text = UTF8ToUnicode(utf8);
+  std::string out;
+  switch (enc) {
+    case TFileEncoding::Utf8: return utf8;
+    case TFileEncoding::Utf8Mark: return "\xEF\xBB\xBF" + utf8;
+    case TFileEncoding::Utf16LE:
+    case TFileEncoding::Utf16BE: {
+      const bool le = enc == TFileEncoding::Utf16LE;
+      out = le ? "\xFF\xFE" : "\xFE\xFF";
+      for (char16_t c : text) {
+        out += static_cast<char>(le ? (c & 0xFF) : (c >> 8));
+        out += static_cast<char>(le ? (c >> 8) : (c & 0xFF));
+      }
+      return out;
+    }
+    case TFileEncoding::Ansi:
+      // Code page 1252: Latin-1 as is, the euro sign at 80.
+      for (char16_t c : text) {
+        EXPECT_TRUE(c < 0x100 || c == 0x20AC) << "not in code page 1252";
+        out += static_cast<char>(c == 0x20AC ? 0x80 : c);
+      }
+      return out;
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(TranslatorFiles, EveryEncodingReadsAndSavesTheSameText) {
+  // A base and its translation in each encoding: the rows and names read the same, Save writes
+  // them as UTF-8 with its mark, untouched rows and header lines keep their text, and the saved
+  // file opens again to the same bytes each time. Export's English fallback is the base's text.
+  const std::string base = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\ncaption=Open file\r\nhint=Cr\xC3\xA8me \xE2\x82\xAC\r\nquit=Quit\r\n";
+  const std::string latin = "EnglishLanguageName=French\r\nNativeLanguageName=Fran\xC3\xA7" "ais\r\nEnglishFile=Enc.uil\r\n\r\n"
+                            "caption=Ouvrir \xC3\xA0 5 \xE2\x82\xAC\r\n";
+  const std::string vietnamese = "EnglishLanguageName=Vietnamese\r\nNativeLanguageName=Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t\r\n"
+                                 "EnglishFile=Enc.uil\r\n\r\ncaption=M\xE1\xBB\x9F t\xE1\xBB\x87p\r\n";
+  struct {
+    const char* name;
+    TFileEncoding enc;
+    const std::string& translation;
+  } cases[] = {
+      {"UTF-8 without a mark", TFileEncoding::Utf8, vietnamese}, {"UTF-8 without a mark, Latin", TFileEncoding::Utf8, latin},
+      {"UTF-8 with its mark", TFileEncoding::Utf8Mark, vietnamese}, {"UTF-16 LE", TFileEncoding::Utf16LE, vietnamese},
+      {"UTF-16 BE", TFileEncoding::Utf16BE, vietnamese}, {"code page 1252", TFileEncoding::Ansi, latin},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileAtomically(u"Enc.uil", EncodeAs(base, c.enc));
+    WriteFileAtomically(u"Tr.uil", EncodeAs(c.translation, c.enc));
+    TTranslatorModel m;
+    ASSERT_TRUE(m.OpenLanguageFile((dir / "Tr.uil").u16string()));
+    // What the file says, line for line, as the rows and names hold it.
+    TStringList lines;
+    lines.SetText(UTF8ToUnicode(c.translation));
+    EXPECT_EQ(u"EnglishLanguageName=" + m.EnglishName, lines.Get(0));
+    EXPECT_EQ(u"NativeLanguageName=" + m.NativeName, lines.Get(1));
+    EXPECT_EQ(m.lvData->Get(0), u"caption=Open file=" + lines.Get(4).substr(8));
+    EXPECT_EQ(m.lvData->Get(1), u"hint=Cr\u00E8me \u20AC");
+    m.SaveLanguageFile(u"Tr.uil");
+    const std::string saved = Read("Tr.uil");
+    EXPECT_EQ(saved, "\xEF\xBB\xBF" + c.translation + "hint=\r\nquit=\r\n");
+    for (int round = 0; round < 3; ++round) {
+      TTranslatorModel again;
+      ASSERT_TRUE(again.OpenLanguageFile((dir / "Tr.uil").u16string()));
+      again.SaveLanguageFile(u"Tr.uil");
+      EXPECT_EQ(Read("Tr.uil"), saved) << "round " << round;
+    }
+    m.ExportLangFile(m.ExportTarget(), m.EnglishName, m.NativeName);
+    EXPECT_NE(Read(UnicodeToUTF8(ExtractFileName(m.ExportTarget()))).find("\r\nCr\xC3\xA8me \xE2\x82\xAC\r\n"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

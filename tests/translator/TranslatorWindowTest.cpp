@@ -482,6 +482,116 @@ TEST_F(TranslatorWindow, SavePromptBeforeNewOpenAndClose) {
   EXPECT_EQ(Read("English.vie").find("btnSave=y"), std::string::npos);
 }
 
+TEST_F(TranslatorWindow, TypedTextIsSavedOrAskedAbout) {
+  // Text typed in the box and not committed with F2: Save commits it first; closing, Open and
+  // New ask before they drop it, as they do for a committed change.
+  New("English.eng", "Vietnamese", "vie");
+  ClickRow(1);
+  QTest::keyClicks(w->txtNative, "typed");
+  ASSERT_FALSE(w->Model().modified);
+  QTest::mouseClick(w->btnSave, Qt::LeftButton);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=typed");
+  EXPECT_NE(Read("English.vie").find("btnOpen=typed\r\n"), std::string::npos);
+  EXPECT_FALSE(w->Model().modified);
+  // The box showing the row's own text, or nothing: there is nothing to ask about.
+  w->close();
+  EXPECT_TRUE(questions.empty());
+  w->show();
+  w->txtNative->clear();
+  w->close();
+  EXPECT_TRUE(questions.empty());
+  w->show();
+
+  struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"close", [&] { w->close(); }},
+      {"Open", [&] { Open(QStringLiteral("Base.uil")); }},
+      {"New", [&] { New("Base.uil", "Vietnamese", ""); }},
+  };
+  for (auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    ClickRow(2);
+    w->txtNative->setPlainText("not committed");
+    questions.clear();
+    answers = {TSaveAnswer::Cancel};
+    c.run();
+    EXPECT_EQ(questions, std::vector<std::string>{"Do you want to save changes to English.vie"});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Model().filetype, ftLanguageCode);
+    EXPECT_EQ(Native(), "not committed");
+  }
+  answers = {TSaveAnswer::Yes};
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_NE(Read("English.vie").find("btnSave=not committed\r\n"), std::string::npos);
+}
+
+TEST_F(TranslatorWindow, SaveNeverWritesOverTheBase) {
+  // The base opened as a translation of itself: Save says why it does not write, the base stays,
+  // and the work stays unsaved.
+  Open(QString::fromStdString((dir / "English.eng").string()));
+  ASSERT_TRUE(errors.empty());
+  ClickRow(1);
+  w->txtNative->setPlainText("x");
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  QTest::mouseClick(w->btnSave, Qt::LeftButton);
+  EXPECT_EQ(errors, std::vector<std::string>{"English.eng is the base file: the translation cannot be saved over it"});
+  EXPECT_EQ(Read("English.eng"), kEnglishEng);
+  EXPECT_TRUE(w->Model().modified);
+}
+
+TEST_F(TranslatorWindow, NewDialogTakesOnlyNamesThatOpenAgain) {
+  // OK with a code that names the base or no file the program opens again: the dialog says why
+  // and stays open; a three-letter code starts the translation.
+  std::vector<std::string> said;
+  bool stayedOpen = true;
+  w->ExecNewDialog = [&](TfrmDlgNew& d) {
+    d.ShowError = [&](const QString& m) { said.push_back(m.toStdString()); };
+    d.show();
+    d.edtFile->setText(QStringLiteral("English.eng"));
+    d.edtEnglishName->setText(QStringLiteral("English"));
+    for (const char* code : {"eng", "pt.br", ""}) {
+      d.edtNativeName->setText(QString::fromLatin1(code));
+      QTest::mouseClick(d.btnOK, Qt::LeftButton);
+      stayedOpen = stayedOpen && d.isVisible();
+    }
+    d.edtNativeName->setText(QStringLiteral("fra"));
+    QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    return d.result();
+  };
+  QTest::mouseClick(w->btnNew, Qt::LeftButton);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "English.eng is the base file: the translation cannot be saved over it",
+                      "The file extension must be a language code of three letters, such as fra",
+                      "The file extension must be a language code of three letters, such as fra"}));
+  EXPECT_EQ(w->lblSaveFile->text().toStdString(), "Save File: English.fra");
+}
+
+TEST_F(TranslatorWindow, ATranslationFromAnotherFolderIsSavedUnderItsOwnName) {
+  // Opened from a folder that is not the current directory: Save writes the file that was
+  // opened, which opens again with the translation.
+  fs::create_directory("work");
+  Write("work/Base.uil", kBaseUil);
+  Write("work/fr.uil", "EnglishLanguageName=French\r\nNativeLanguageName=Fran\xC3\xA7" "ais\r\nEnglishFile=Base.uil\r\n\r\n");
+  const QString fr = QString::fromStdString((dir / "work" / "fr.uil").string());
+  Open(fr);
+  EXPECT_EQ(w->lblSaveFile->text().toStdString(), "Save File: fr.uil");
+  ClickRow(2);
+  w->txtNative->setPlainText("Quitter");
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  QTest::mouseClick(w->btnSave, Qt::LeftButton);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(fs::exists("French.uil"));
+  EXPECT_EQ(Read("work/fr.uil"), std::string(kBom) +
+                                     "EnglishLanguageName=French\r\nNativeLanguageName=Fran\xC3\xA7" "ais\r\n"
+                                     "EnglishFile=Base.uil\r\n\r\ncaption=\r\nhint=\r\nquit=Quitter\r\n");
+  Open(fr);
+  EXPECT_EQ(Line(2), "quit=Quit=Quitter");
+}
+
 TEST_F(TranslatorWindow, OpenTranslations) {
   Write("Vietnamese.uil", std::string(kBom) +
                               "EnglishLanguageName=Vietnamese\r\nNativeLanguageName=Tiếng Việt\r\n"

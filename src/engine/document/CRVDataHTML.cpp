@@ -132,18 +132,30 @@ void TCustomRVData::SaveHTMLNotes(TStream& Stream, TClass NoteClass, TRVHTMLSavi
   TCustomRVNoteItemInfo* note = RVGetNextNoteOfClass(this, nullptr, NoteClass, true);
   while (note && !wanted(note)) note = RVGetNextNoteOfClass(this, note, NoteClass, true);
   if (!note) return;
+  // A page of the strict document type has no presentational attributes and no inline element
+  // directly in its body: the rule is said in CSS and each anchor stands in a block.
+  const bool strict = SavingData->CSSVersion && SavingData->SaveOptions.Contains(rvsoMarkersAsText);
   TRVAnsiString style;
-  if (SavingData->UseCSS)
-    style = "style= \"color: " + RVGetHTMLColorStrA(0xC0C0C0, false) + "; border-width: 0px\"";
-  else
-    style = "color=" + RVGetHTMLColorStrA(0xC0C0C0, true);
-  RVWriteAnsiStrLn(&Stream, "<hr " + SavingData->GetNoValueAttribute("noshade") + " " + style +
-                                " width=\"30%\" align=\"left\" size=\"2\" " + SavingData->GetEndingSlash() + ">");
+  if (strict) {
+    const TRVAnsiString grey = RVGetHTMLColorStrA(0xC0C0C0, false);
+    RVWriteAnsiStrLn(&Stream, "<hr style=\"width: 30%; height: 2px; margin-left: 0; color: " + grey +
+                                  "; background-color: " + grey + "; border-width: 0px\"" +
+                                  SavingData->GetEndingSlash() + ">");
+  } else {
+    // XHTML has no colour attribute on a rule.
+    if (SavingData->UseCSS || SavingData->SaveOptions.Contains(rvsoXHTML))
+      style = "style= \"color: " + RVGetHTMLColorStrA(0xC0C0C0, false) + "; border-width: 0px\"";
+    else
+      style = "color=" + RVGetHTMLColorStrA(0xC0C0C0, true);
+    RVWriteAnsiStrLn(&Stream, "<hr " + SavingData->GetNoValueAttribute("noshade") + " " + style +
+                                  " width=\"30%\" align=\"left\" size=\"2\" " + SavingData->GetEndingSlash() + ">");
+  }
   TRVHTMLSubDocScope scope(SavingData, false);
   for (; note; note = RVGetNextNoteOfClass(this, note, NoteClass, true)) {
     if (!wanted(note)) continue;
     note->GetIndexInList(list);
-    Stream.WriteString("<a name=\"" + note->GetHTMLAnchorName() + "\"></a>");
+    const TRVAnsiString anchor = "<a name=\"" + note->GetHTMLAnchorName() + "\"></a>";
+    Stream.WriteString(strict ? "<div>" + anchor + "</div>" : anchor);
     TCustomRVData* doc = note->Document();
     if (!doc) continue;
     const bool ok = SavingData->CSSVersion ? doc->SaveHTMLToStreamEx(Stream, Color, nullptr, SavingData)

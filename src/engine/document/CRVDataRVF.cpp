@@ -325,7 +325,10 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
           } else {
             WriteCollectionBlock(Stream, 10, nameLine, templates, binary);
           }
-          style->UpdateModifiedProperties();
+          // The styles are written with the sets of overridden properties they hold, so that a
+          // save changes nothing: sets recomputed here would part a style from the copies that
+          // later insertions bring (each would add a duplicate), and an undo after the save
+          // would no longer give back the document it had.
         }
         if (options.Contains(rvfoSaveTextStyles))
           WriteCollectionBlock(Stream, 1, nameLine, style->TextStyles(), binary);
@@ -567,9 +570,11 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
           if (SaveScope == rvfss_Selection && item->GetBoolValue(rvbpSwitchToAssStyleNo) &&
               item->AssociatedTextStyleNo() >= 0 && endsLine) {
             writePartialText(i, 1, 1, false);
-          } else if (markerTaken && endsLine) {
-            // The marker taken along would end its paragraph: an empty text stays on its line, as
-            // the rest of a text item would when the line ended with text.
+          } else if ((markerTaken || (SaveScope == rvfss_Selection && i < to && !item->GetBoolValue(rvbpFullWidth))) &&
+                     endsLine) {
+            // The marker taken along would end its paragraph, and a selection that begins after the
+            // object that ends a paragraph holds that paragraph's end: an empty text stays on its
+            // line, as the rest of a text item would when the line ended with text.
             const Integer opts = (1 << rvioSameAsPrev) | (1 << rvioUnicode);
             textHeader(0, 1, -1, opts, binary ? 0 : 3, TRVTag(), TRVUnicodeString());
             out.TextLine(TRVUnicodeString(), !binary);

@@ -302,8 +302,9 @@ TRVAnsiString TRVBreakItemInfo::GetHTMLCode(TCustomRVData* ARVData, bool UseCSS,
   Integer px = style ? style->GetAsHTMLPixels(LineWidth) : LineWidth;
   // XHTML (which ends empty elements with a slash) quotes every attribute value.
   const TRVAnsiString size = EndingSlash.empty() ? std::to_string(px) : "\"" + std::to_string(px) + "\"";
-  return Indent + "<hr " + noshade + "size=" + size + " " + hint + "color=\"" + color + "\"" +
-         EndingSlash + ">";
+  // XHTML has no colour attribute on a rule: there the colour is said in CSS.
+  const TRVAnsiString colorAttr = EndingSlash.empty() ? "color=\"" + color + "\"" : "style=\"color: " + color + "\"";
+  return Indent + "<hr " + noshade + "size=" + size + " " + hint + colorAttr + EndingSlash + ">";
 }
 
 TRVAnsiString TRVBreakItemInfo::GetRTFCode(TRVStyle* RVStyle, Integer ALevel, Integer ColorIndex,

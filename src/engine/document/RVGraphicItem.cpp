@@ -211,7 +211,9 @@ void TRVGraphicItemInfo::ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUni
 
 bool TRVGraphicItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
   switch (Prop) {
-    case rvbpValid: return !GraphicHolder->IsEmpty();
+    // An empty picture (a bitmap of no size) is still the item's picture: the item goes wherever
+    // documents go, through files too. Only an item that holds no picture at all is invalid.
+    case rvbpValid: return GraphicHolder->GetGraphicAsIs() || GraphicHolder->IsSerialized();
     case rvbpDrawingChangesFont: return true;
     case rvbpResizable:
       return !GraphicHolder->IsEmpty() && RVGraphicHandler()->IsResizeable2(GraphicHolder->GetGraphicClass()) &&
@@ -612,12 +614,16 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     TGraphic* gr = GraphicHolder->GetGraphicAsIs();
     try {
       if (gr) {
+        // A picture of a named class saved empty (no data, or the data of a picture of no size)
+        // reads back as the empty picture it was.
         bool ok = true;
-        if (ReadType == 2)
-          RVFLoadPictureFromBinary(s, gr);
-        else
-          ok = RVFLoadPictureFromHex(s, gr);
-        if (!ok || gr->GetEmpty()) GraphicHolder->SetGraphic(nullptr);
+        if (!s.empty()) {
+          if (ReadType == 2)
+            RVFLoadPictureFromBinary(s, gr);
+          else
+            ok = RVFLoadPictureFromHex(s, gr);
+        }
+        if (!ok) GraphicHolder->SetGraphic(nullptr);
       } else {
         GraphicHolder->SetGraphic(ReadType == 2 ? RVFCreatePictureFromBinary(s) : RVFCreatePictureFromHex(s));
       }

@@ -312,6 +312,11 @@ class TCustomRVItemInfo : public TPersistent {
                              TCustomRVData* ARVData) {}
   virtual void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
                          bool HiddenParent) {}
+  // The selected part of a partially selected item in DocX, as SaveRTFSelection in RTF.
+  virtual void SaveOOXMLSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                  TRVDocXSavingData* SavingData, bool HiddenParent) {
+    SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+  }
   virtual void SaveOOXMLBeforeRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                   TRVDocXSavingData* SavingData, bool HiddenParent) {}
   virtual void SaveOOXMLAfterRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,

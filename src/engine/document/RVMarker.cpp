@@ -651,16 +651,21 @@ void TRVMarkerItemInfo::HTMLOpenOrCloseTags(TStream& Stream, Integer OldLevelNo,
                                             TRVStyle* ARVStyle, TRVBiDiMode BiDiMode, TRVHTMLSavingData& SavingData) {
   if (OldLevelNo >= kMaxMarkerLevels) OldLevelNo = kMaxMarkerLevels - 1;
   if (NewLevelNo >= kMaxMarkerLevels) NewLevelNo = kMaxMarkerLevels - 1;
+  // A nested list lies inside an item of the list around it: the item of the outer level stays
+  // open while the inner list is written and ends after it; a level skipped on the way in gets an
+  // item without a marker to hold the list within it.
   for (Integer i = OldLevelNo; i > NewLevelNo; --i) {
     Stream.WriteString(SavingData.Indent);
     if (i != 0) SavingData.DecIndent();
     if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i)) l->HTMLCloseTag(&Stream, SavingData.CSSVersion);
+    if (i > 0) Stream.WriteString(SavingData.Indent + "</li>\r\n");
   }
   for (Integer i = OldLevelNo + 1; i <= NewLevelNo; ++i) {
     if (i != 0) SavingData.IncIndent();
     Stream.WriteString(SavingData.Indent);
     if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i))
       l->HTMLOpenTag(&Stream, SavingData.CSSVersion, ARVStyle, SavingData.SaveOptions, SavingData.ListBullets(), BiDiMode);
+    if (i < NewLevelNo) Stream.WriteString(SavingData.Indent + "<li style=\"list-style-type: none\">\r\n");
   }
 }
 

@@ -181,39 +181,51 @@ void TRVEditRVData::Do_SetIntProperty(TRVIntProperty Prop, Integer Value) {
   TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   const Integer old = editor.GetIntProperty(Prop);
   if (old == Value) return;
+  const bool hadPageSetup = editor.DocParametersAssigned();
+  TRVUndoEditorProp* record = nullptr;
   if (TRVUndoList* list = GetUndoList()) {
     auto info = std::make_unique<TRVUndoEditorIntProp>();
+    record = info.get();
     info->Prop = Prop;
     info->OldValue = old;
     list->AddInfo(std::move(info));
   }
   editor.SetIntProperty(Prop, Value);
+  if (record) record->PageSetupMade = !hadPageSetup && editor.DocParametersAssigned();
 }
 
 void TRVEditRVData::Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value) {
   TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   TRVUnicodeString old = editor.GetStrProperty(Prop);
   if (old == Value) return;
+  const bool hadPageSetup = editor.DocParametersAssigned();
+  TRVUndoEditorProp* record = nullptr;
   if (TRVUndoList* list = GetUndoList()) {
     auto info = std::make_unique<TRVUndoEditorStrProp>();
+    record = info.get();
     info->Prop = Prop;
     info->OldValue = std::move(old);
     list->AddInfo(std::move(info));
   }
   editor.SetStrProperty(Prop, Value);
+  if (record) record->PageSetupMade = !hadPageSetup && editor.DocParametersAssigned();
 }
 
 void TRVEditRVData::Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value) {
   TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   const TRVLength old = editor.GetFloatProperty(Prop);
   if (std::fabs(old - Value) <= 1e-20L) return;
+  const bool hadPageSetup = editor.DocParametersAssigned();
+  TRVUndoEditorProp* record = nullptr;
   if (TRVUndoList* list = GetUndoList()) {
     auto info = std::make_unique<TRVUndoEditorFloatProp>();
+    record = info.get();
     info->Prop = Prop;
     info->OldValue = old;
     list->AddInfo(std::move(info));
   }
   editor.SetFloatProperty(Prop, Value);
+  if (record) record->PageSetupMade = !hadPageSetup && editor.DocParametersAssigned();
 }
 
 void TRVEditRVData::Do_SetBackgroundImage(TGraphic* Graphic) {

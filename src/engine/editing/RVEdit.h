@@ -417,6 +417,7 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void SetPictureInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
                         const TRVTag& ATag);
   void SetControlInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+  // Nothing when the value is already set; else BeforeChange decides, as for every setter.
   void SetItemTagEd(Integer ItemNo, const TRVTag& ATag);
   void SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign);
   void SetCurrentBreakInfo(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
@@ -677,8 +678,11 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // true when the message was handled.
   bool DispatchKeyMessage(TMessage& Message);
   bool DispatchUndoMessage(TMessage& Message);
-  // DoUndo and DoRedo: the same steps on the undo or the redo list.
+  // DoUndo and DoRedo: the same steps on the undo or the redo list. FUndoStepRan tells whether
+  // the last of them undid or redid a step, or posted one to run once a cell editor is gone, so
+  // that the undo messages answer what happened.
   void UndoOrRedo(bool Redo, bool AllowMessages);
+  bool FUndoStepRan = false;
   bool DispatchIMEMessage(TMessage& Message);
 
  private:
@@ -693,6 +697,9 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   template <typename TInsert>
   bool InsertTextFrame(bool KeepTag, TInsert Insert);
   Integer CheckpointItemAtCaret();
+  // The tag and alignment steps, for callers that BeforeChange has already permitted.
+  void ChangeItemTag(Integer ItemNo, const TRVTag& ATag);
+  void ChangeItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
 };
 
 // The published editor component.

@@ -274,7 +274,7 @@ void TCustomVazeVedaEdit::SetControlInfoEd(Integer ItemNo, const TRVUnicodeStrin
   try {
     d->Do_ChangeText(ItemNo, AName);
     d->Do_ChangeVAlign(ItemNo, AVAlign);
-    SetItemTagEd(ItemNo, ATag);
+    ChangeItemTag(ItemNo, ATag);
   } catch (...) {
     d->SetUndoGroupMode(false);
     throw;
@@ -285,6 +285,18 @@ void TCustomVazeVedaEdit::SetControlInfoEd(Integer ItemNo, const TRVUnicodeStrin
 }
 
 void TCustomVazeVedaEdit::SetItemTagEd(Integer ItemNo, const TRVTag& ATag) {
+  // A read-only editor or a vetoing OnChanging keeps the tag: a step recorded there could not
+  // even be undone.
+  if (EditData()->GetItemTag(ItemNo) == ATag || !BeforeChange(false)) return;
+  ChangeItemTag(ItemNo, ATag);
+}
+
+void TCustomVazeVedaEdit::SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign) {
+  if (CheckedItem<TRVRectItemInfo>(EditData(), ItemNo)->VAlign == AVAlign || !BeforeChange(false)) return;
+  ChangeItemVAlign(ItemNo, AVAlign);
+}
+
+void TCustomVazeVedaEdit::ChangeItemTag(Integer ItemNo, const TRVTag& ATag) {
   TRVEditRVData* d = EditData();
   if (d->GetItemTag(ItemNo) == ATag) return;
   d->BeginUndoSequence(rvutTag, true);
@@ -292,7 +304,7 @@ void TCustomVazeVedaEdit::SetItemTagEd(Integer ItemNo, const TRVTag& ATag) {
   d->Change();
 }
 
-void TCustomVazeVedaEdit::SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign) {
+void TCustomVazeVedaEdit::ChangeItemVAlign(Integer ItemNo, TRVVAlign AVAlign) {
   TRVEditRVData* d = EditData();
   auto* item = CheckedItem<TRVRectItemInfo>(d, ItemNo);
   if (item->VAlign == AVAlign) return;
@@ -341,13 +353,13 @@ void TCustomVazeVedaEdit::SetCurrentControlInfo(const TRVUnicodeString& AName, T
 void TCustomVazeVedaEdit::SetCurrentTag(const TRVTag& ATag) {
   if (InCell(this, [&](TCustomVazeVedaEdit* c) { c->SetCurrentTag(ATag); })) return;
   if (!BeforeChange(false)) return;
-  SetItemTagEd(GetCurItemNo(), ATag);
+  ChangeItemTag(GetCurItemNo(), ATag);
 }
 
 void TCustomVazeVedaEdit::SetCurrentItemVAlign(TRVVAlign AVAlign) {
   if (InCell(this, [&](TCustomVazeVedaEdit* c) { c->SetCurrentItemVAlign(AVAlign); })) return;
   if (!BeforeChange(false)) return;
-  SetItemVAlignEd(GetCurItemNo(), AVAlign);
+  ChangeItemVAlign(GetCurItemNo(), AVAlign);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ void TCustomVazeVedaEdit::DoUndo(bool AllowMessages) { UndoOrRedo(false, AllowMe
 void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) { UndoOrRedo(true, AllowMessages); }
 
 void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
+  FUndoStepRan = false;
   if (GetReadOnly()) {
     MessageBeep(0);
     return;
@@ -27,16 +28,19 @@ void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
   TRVUndoList* list = Redo ? data->RedoList.get() : data->UndoList.get();
   if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
     if ((Redo ? inner->RedoAction() : inner->UndoAction()) != rvutNone) {
+      inner->FUndoStepRan = false;
       if (Redo)
         inner->Redo();
       else
         inner->Undo();
+      FUndoStepRan = inner->FUndoStepRan;
     } else if (list->CurrentUndoType() != rvutNone) {
       if (AllowMessages) {
         // The cell editor may be in the middle of its own message: the step is replayed once it
         // is gone.
         if (HandleAllocated())
-          PostMessage(WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0);
+          FUndoStepRan =
+              PostMessage(WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0) != 0;
       } else {
         DestroyInplace();
         if (Redo || UndoAction() != rvutNone) UndoOrRedo(Redo, false);
@@ -57,6 +61,7 @@ void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
     list->Redo(data);
   else
     list->Undo(data);
+  FUndoStepRan = true;
   DoChange(false);
 }
 
@@ -125,17 +130,21 @@ void TCustomVazeVedaEdit::EndUndoCustomGroup2(const TRVUnicodeString& AName) {
 
 bool TCustomVazeVedaEdit::DispatchUndoMessage(TMessage& Message) {
   switch (Message.Msg) {
+    // Each answers what happened: 0 after a read-only beep or a veto as after nothing to undo.
     case WM_UNDO:
     case EM_UNDO:
-      Message.Result = UndoAction() != rvutNone ? 1 : 0;
+      FUndoStepRan = false;
       Undo();
+      Message.Result = FUndoStepRan ? 1 : 0;
       return true;
-    case EM_CANUNDO: Message.Result = UndoAction() != rvutNone ? 1 : 0; return true;
     case EM_REDO:
-      Message.Result = RedoAction() != rvutNone ? 1 : 0;
-      if (Message.Result) Redo();
+      FUndoStepRan = false;
+      if (RedoAction() != rvutNone) Redo();
+      Message.Result = FUndoStepRan ? 1 : 0;
       return true;
-    case EM_CANREDO: Message.Result = RedoAction() != rvutNone ? 1 : 0; return true;
+    // A read-only editor can undo nothing, as it can paste nothing (EM_CANPASTE).
+    case EM_CANUNDO: Message.Result = !GetReadOnly() && UndoAction() != rvutNone ? 1 : 0; return true;
+    case EM_CANREDO: Message.Result = !GetReadOnly() && RedoAction() != rvutNone ? 1 : 0; return true;
     case WM_CLEAR: DeleteSelection(); return true;
     case WM_RVUNDOFROMINPLACE:
       DestroyInplace();

@@ -1,6 +1,7 @@
 #include "RVUndoProps.h"
 
 #include "RVClasses.h"
+#include "RVDataRootProps.h"
 #include "RVERVData.h"
 #include "RVErrors.h"
 #include "RVFontInfo.h"
@@ -174,12 +175,25 @@ void TRVUndoEditorIntProp::GetItemsRange(Integer& StartItem, Integer& EndItem, T
   if (RequiresFormat()) WholeDocument(StartItem, EndItem, RVData);
 }
 
-void TRVUndoEditorIntProp::Undo(TCustomRVData* RVData) { EditingData(RVData).Do_SetIntProperty(Prop, OldValue); }
+void TRVUndoEditorProp::DropPageSetupMade(TCustomRVData* RVData) {
+  if (!PageSetupMade) return;
+  TRVDataRootProperties* props = RVData->GetRootProperties();
+  if (props && props->AreAllDocParametersDefault()) props->SetDocParameters(nullptr);
+}
 
-void TRVUndoEditorStrProp::Undo(TCustomRVData* RVData) { EditingData(RVData).Do_SetStrProperty(Prop, OldValue); }
+void TRVUndoEditorIntProp::Undo(TCustomRVData* RVData) {
+  EditingData(RVData).Do_SetIntProperty(Prop, OldValue);
+  DropPageSetupMade(RVData);
+}
+
+void TRVUndoEditorStrProp::Undo(TCustomRVData* RVData) {
+  EditingData(RVData).Do_SetStrProperty(Prop, OldValue);
+  DropPageSetupMade(RVData);
+}
 
 void TRVUndoEditorFloatProp::Undo(TCustomRVData* RVData) {
   EditingData(RVData).Do_SetFloatProperty(Prop, OldValue);
+  DropPageSetupMade(RVData);
 }
 
 TRVUndoBackgroundImage::TRVUndoBackgroundImage() { Action = rvuProperty; }

@@ -178,10 +178,21 @@ class TRVUndoChangeAllTextStyleInfo : public TRVUndoChangeAllInfos {
 // and the page setup need no formatting.
 bool RVIntPropertyNeedsLayout(TRVIntProperty Prop);
 
-// OldValue: the editor's value before the change.
-class TRVUndoEditorIntProp : public TRVUndoInfo {
+// A change of one of the editor's own properties. PageSetupMade: the document had no page setup
+// and the change made one; its undo drops it again while every value in it is the default, so
+// that the document saves as it did before the change.
+class TRVUndoEditorProp : public TRVUndoInfo {
  public:
-  TRVUndoEditorIntProp() { Action = rvuProperty; }
+  TRVUndoEditorProp() { Action = rvuProperty; }
+  bool PageSetupMade = false;
+
+ protected:
+  void DropPageSetupMade(TCustomRVData* RVData);
+};
+
+// OldValue: the editor's value before the change.
+class TRVUndoEditorIntProp : public TRVUndoEditorProp {
+ public:
   TRVIntProperty Prop = rvipLeftMargin;
   Integer OldValue = 0;
   bool RequiresFormat() override;
@@ -196,9 +207,8 @@ class TRVUndoEditorIntProp : public TRVUndoInfo {
 };
 
 // The document's title, author or comments.
-class TRVUndoEditorStrProp : public TRVUndoInfo {
+class TRVUndoEditorStrProp : public TRVUndoEditorProp {
  public:
-  TRVUndoEditorStrProp() { Action = rvuProperty; }
   TRVStrProperty Prop = rvspDPTitle;
   TRVUnicodeString OldValue;
   bool RequiresFormat() override { return false; }
@@ -206,9 +216,8 @@ class TRVUndoEditorStrProp : public TRVUndoInfo {
 };
 
 // A length of the page setup.
-class TRVUndoEditorFloatProp : public TRVUndoInfo {
+class TRVUndoEditorFloatProp : public TRVUndoEditorProp {
  public:
-  TRVUndoEditorFloatProp() { Action = rvuProperty; }
   TRVFloatProperty Prop = rvfpDPLeftMargin;
   TRVLength OldValue = 0;
   bool RequiresFormat() override { return false; }

@@ -83,10 +83,22 @@ void FinalBlankRule(TRVAnsiString& out, bool nextItemFromSpace, bool spacesAsNbs
 }
 
 TRVAnsiString SymbolFontHTML(const UnicodeString& s, Integer index, bool nextItemFromSpace, bool spacesAsNbsp) {
-  TRVAnsiString codes = RVSymbolUnicodeToAnsi(s), out;
+  TRVAnsiString out;
   TAlternatingBlanks blanks;
-  for (char ch : codes) {
-    auto b = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Integer code = RVSymbolCodeOf(s[i]);
+    if (code < 0) {
+      // A character of its own (not a symbol code) is written as it is.
+      blanks.Other();
+      Cardinal cp = s[i];
+      if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+      else if (cp >= 0xD800 && cp <= 0xDFFF)
+        continue;
+      out += cp < 0x20 ? TRVAnsiString("?") : "&#" + std::to_string(cp) + ";";
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(code);
     if (b == ' ' && spacesAsNbsp) {
       blanks.Blank(out);
       continue;

@@ -32,18 +32,21 @@ std::string Fmt2(const char* Word, Integer A, Integer B) {
   return std::string(Word) + "\\picw" + std::to_string(A) + "\\pich" + std::to_string(B) + " ";
 }
 
-// The picture's saved bytes less the first Skip, as hexadecimal text or as one binary run.
-void WriteData(TStream& Stream, TGraphic* Graphic, size_t Skip, TRVRTFOptions Options) {
+// The picture's saved bytes; empty when it cannot be saved.
+std::string SavedBytes(TGraphic* Graphic) {
   TMemoryStream ms;
   try {
     Graphic->SaveToStream(&ms);
   } catch (const Exception&) {
     // A picture that cannot be saved leaves its group without data rather than the document unsaved.
-    return;
+    return {};
   }
-  const std::string bytes = ms.Bytes();
-  if (bytes.size() <= Skip) return;
-  const std::string data = bytes.substr(Skip);
+  return ms.Bytes();
+}
+
+// Picture data as hexadecimal text or as one binary run.
+void WriteBytes(TStream& Stream, const std::string& data, TRVRTFOptions Options) {
+  if (data.empty()) return;
   if (Options.Contains(rvrtfSavePicturesBinary)) {
     Stream.WriteString("{\\bin" + std::to_string(data.size()) + " " + data + "}");
     return;
@@ -52,6 +55,12 @@ void WriteData(TStream& Stream, TGraphic* Graphic, size_t Skip, TRVRTFOptions Op
   std::string hex = RVRawStrToHex(data);
   for (char& c : hex) c = char(std::tolower(static_cast<unsigned char>(c)));
   Stream.WriteString(hex);
+}
+
+// The picture's saved bytes less the first Skip.
+void WriteData(TStream& Stream, TGraphic* Graphic, size_t Skip, TRVRTFOptions Options) {
+  const std::string bytes = SavedBytes(Graphic);
+  if (bytes.size() > Skip) WriteBytes(Stream, bytes.substr(Skip), Options);
 }
 
 // "\pngblip": the picture itself when it is a PNG, else a PNG copy; false when none can be made.
@@ -105,8 +114,21 @@ void WriteMetafileBody(TStream& Stream, TMetafile* Metafile, TRVRTFOptions Optio
   Integer w = Metafile->GetMMWidth(), h = Metafile->GetMMHeight();
   FitRTFSize(w, h);
   Stream.WriteString(Fmt2(Metafile->GetEnhanced() ? "\\emfblip" : "\\wmetafile8", w, h));
-  // The placeable header is not part of RTF's Windows metafile data.
-  WriteData(Stream, Metafile, Metafile->GetEnhanced() ? 0 : 22, Options);
+  if (Metafile->GetEnhanced()) {
+    WriteData(Stream, Metafile, 0, Options);
+    return;
+  }
+  // The placeable header is not part of RTF's Windows metafile data, and with it would go the
+  // box that the records are drawn in: the records set it themselves first.
+  const std::string bytes = SavedBytes(Metafile);
+  const std::string records = WinMetafileRecordsWithWindow(bytes);
+  WriteBytes(Stream, records.empty() && bytes.size() > 22 ? bytes.substr(22) : records, Options);
+}
+
+// Whether a Windows metafile made of the enhanced one draws the same picture.
+bool ConvertsToWin(TMetafile* Metafile) {
+  HENHMETAFILE h = Metafile->GetHandle();
+  return h && EnhMetafileHasWinForm(h);
 }
 
 // Draw(canvas) recorded into a new metafile of W x H pixels: enhanced as above, a Windows one as
@@ -120,8 +142,9 @@ void WriteDrawnMetafile(TStream& Stream, Integer W, Integer H, bool Enhanced, TR
     TMetafileCanvas canvas(&mf, nullptr);
     Draw(canvas);
   }
-  mf.SetEnhanced(Enhanced);
-  if (Enhanced) {
+  // A drawing that a Windows metafile cannot hold whole stays enhanced.
+  mf.SetEnhanced(Enhanced || !ConvertsToWin(&mf));
+  if (mf.GetEnhanced()) {
     WriteMetafileBody(Stream, &mf, Options);
     return;
   }
@@ -148,7 +171,8 @@ void RVWriteRTFPicture(TStream& Stream, TRVStyle* RVStyle, TGraphic* Graphic, In
   if (type == rvgtBitmap) {
     if (!(CanWritePng(Options) && WritePngBody(Stream, Graphic, Options))) WriteDibBody(Stream, Graphic, Options);
   } else if (type == rvgtMetafile && metafile) {
-    if (metafile->GetEnhanced() && Options.Contains(rvrtfSaveEMFAsWMF)) {
+    // Only a metafile that converts whole goes as a Windows one; another keeps its own form.
+    if (metafile->GetEnhanced() && Options.Contains(rvrtfSaveEMFAsWMF) && ConvertsToWin(metafile)) {
       TMetafile wmf;
       wmf.Assign(metafile);
       wmf.SetEnhanced(false);

@@ -513,8 +513,23 @@ TRVUnicodeString RVSymbolAnsiToUnicode(const TRVAnsiString& Codes, Integer FontI
   return r;
 }
 
+Integer RVSymbolCodeOf(Char c) {
+  if (c >= 0x20 && c <= 0xFF) return c;
+  if (c >= 0xF020 && c <= 0xF0FF) return c & 0xFF;
+  return -1;
+}
+
 TRVUnicodeString RVSymbolTextToUnicode(const TRVUnicodeString& s, Integer FontIndex) {
-  return RVSymbolAnsiToUnicode(RVSymbolUnicodeToAnsi(s), FontIndex);
+  TRVUnicodeString r;
+  r.reserve(s.size());
+  for (Char c : s) {
+    const Integer code = RVSymbolCodeOf(c);
+    if (code < 0)
+      r += c;
+    else
+      AppendCodePoint(r, RVSymbolCharToUnicode(code, FontIndex));
+  }
+  return r;
 }
 
 TRVUnicodeString RVSymbolCodesToPlainText(const TRVAnsiString& Codes) {
@@ -533,9 +548,17 @@ TRVUnicodeString RVConvertSymbolFontText(const TRVUnicodeString& s, Boolean Plai
   Integer index;
   if (!RVGetSymbolFontIndex(FontName, index)) return s;
   if (!PlainText) return RVSymbolTextToUnicode(s, index);
-  switch (index) {
-    case rvsfSymbol: return RVSymbolCodesToPlainText(RVSymbolUnicodeToAnsi(s));
-    case rvsfWingdings: return RVWingdingsCodesToPlainText(RVSymbolUnicodeToAnsi(s));
-    default: return s;
+  if (index != rvsfSymbol && index != rvsfWingdings) return s;
+  TRVUnicodeString r;
+  r.reserve(s.size());
+  for (Char c : s) {
+    const Integer code = RVSymbolCodeOf(c);
+    if (code < 0) {
+      r += c;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(code);
+    r += RVWidenToUnicode(index == rvsfSymbol ? SymbolLookAlike(b) : WingdingsLookAlike(b));
   }
+  return r;
 }

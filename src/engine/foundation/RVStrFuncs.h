@@ -113,11 +113,17 @@ TRVAnsiString RVSymbolUnicodeToAnsi(const TRVUnicodeString& s);
 // "?" (63) for codes outside 32 to 255, unknown fonts and codes without an equivalent.
 Cardinal RVSymbolCharToUnicode(Integer Code, Integer FontIndex);
 TRVUnicodeString RVSymbolAnsiToUnicode(const TRVAnsiString& Codes, Integer FontIndex);
+// The symbol code a unit of symbol-font text stands for: 32 to 255 for the units of those values and
+// for U+F020 to U+F0FF (the private area where fonts put their codes); -1 for a unit that is
+// already a character of its own (Greek read as Unicode, say), which passes unchanged.
+Integer RVSymbolCodeOf(Char c);
+// Symbol codes become the characters they stand for; other units pass unchanged.
 TRVUnicodeString RVSymbolTextToUnicode(const TRVUnicodeString& s, Integer FontIndex);
 // Plain-text look-alikes of symbol codes ("->" for an arrow, "(3)" for a circled 3); a code the
 // font draws as the ASCII character of the same code stays that character; anything else is "?".
 TRVUnicodeString RVSymbolCodesToPlainText(const TRVAnsiString& Codes);
 TRVUnicodeString RVWingdingsCodesToPlainText(const TRVAnsiString& Codes);
-// Unchanged when FontName is not a symbol font. PlainText: Symbol and Wingdings text becomes
-// look-alikes, the other fonts stay unchanged; otherwise the text becomes real Unicode.
+// Unchanged when FontName is not a symbol font. PlainText: the symbol codes of Symbol and
+// Wingdings text become look-alikes, the other fonts stay unchanged; otherwise the codes become
+// real Unicode. Units that are no symbol codes pass unchanged either way.
 TRVUnicodeString RVConvertSymbolFontText(const TRVUnicodeString& s, Boolean PlainText, const UnicodeString& FontName);

@@ -1019,12 +1019,36 @@ bool TRVStyleTemplateCollection::SaveToRVST(const UnicodeString& FileName, TRVSt
   }
 }
 
+void TRVStyleTemplateCollection::MoveTemplatesTo(TRVStyleTemplateCollection& Dest) {
+  Dest.Clear();
+  // The templates go as they are, with their ids and their links to each other.
+  while (Count() > 0) GetItem(0)->SetCollection(&Dest);
+  Dest.FNormalStyleTemplate = FNormalStyleTemplate;
+  Dest.FNameCounter = FNameCounter;
+  FNormalStyleTemplate = nullptr;
+}
+
+bool TRVStyleTemplateCollection::LoadStyleFile(TCustomIniFile* ini, TRVStyleUnits Units, TRVStyle* ARVStyle) {
+  // A style file always counts its templates. Without that count the file or stream is of
+  // another kind (or missing, or unreadable): nothing here is given up for it.
+  if (!ini->ValueExists(RVSTSection, u"STItemCount")) return false;
+  TRVStyleTemplateCollection kept(FOwner);
+  MoveTemplatesTo(kept);
+  try {
+    LoadFromINIEx(ini, RVSTSection, Units, ARVStyle);
+    return true;
+  } catch (...) {
+    // A load that failed midway leaves the templates that were here.
+    kept.MoveTemplatesTo(*this);
+    return false;
+  }
+}
+
 bool TRVStyleTemplateCollection::LoadFromRVST(const UnicodeString& FileName, TRVStyleUnits Units,
                                               TRVStyle* ARVStyle) {
   try {
     TMemIniFile ini(FileName);
-    LoadFromINIEx(&ini, RVSTSection, Units, ARVStyle);
-    return true;
+    return LoadStyleFile(&ini, Units, ARVStyle);
   } catch (...) {
     return false;
   }
@@ -1048,8 +1072,7 @@ bool TRVStyleTemplateCollection::LoadFromStreamRVST(TStream* Stream, TRVStyleUni
   try {
     TMemIniFile ini(u"");
     ini.SetBytes(ReadRestOfStream(Stream));
-    LoadFromINIEx(&ini, RVSTSection, Units, ARVStyle);
-    return true;
+    return LoadStyleFile(&ini, Units, ARVStyle);
   } catch (...) {
     return false;
   }

@@ -254,10 +254,11 @@ class TRVStyleTemplateCollection : public TCollection {
   // ARVStyle, or with the owner when ARVStyle is nil (EInvalidCast when the owner is no sheet).
   void SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, TRVStyleUnits Units);
   void LoadFromINIEx(TCustomIniFile* ini, const UnicodeString& Section, TRVStyleUnits Units, TRVStyle* ARVStyle);
-  // ".rvst" files and streams (UTF-8 INI text); false when anything failed (a load may then have
-  // left the collection partly loaded). Saving a file keeps its other sections and replaces the
-  // file as a whole; saving to a stream writes from position 0 and cuts the stream there. A file
-  // that does not exist holds no templates.
+  // ".rvst" files and streams (UTF-8 INI text); false when anything failed. A load that fails
+  // (a file that does not exist, one of another kind without the count of templates of a style
+  // file, an error midway) keeps the templates that were here. Saving a file keeps its other
+  // sections and replaces the file as a whole; saving to a stream writes from position 0 and
+  // cuts the stream there.
   bool SaveToRVST(const UnicodeString& FileName, TRVStyleUnits Units);
   bool LoadFromRVST(const UnicodeString& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
   bool SaveToStreamRVST(TStream* Stream, TRVStyleUnits Units);
@@ -265,6 +266,7 @@ class TRVStyleTemplateCollection : public TCollection {
   // Merges a style file by name: a template whose name is here is assigned the file's formatting
   // and keeps its id (so styles that follow it keep their link); the others are added. Parent and
   // next links of the file are carried over by name (a template's link to itself as next is not).
+  // A file that LoadFromRVST refuses changes nothing here.
   bool InsertFromRVST(const UnicodeString& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
 
   Integer NameCounter() const { return FNameCounter; }
@@ -297,6 +299,12 @@ class TRVStyleTemplateCollection : public TCollection {
   bool NameTakenByOther(const TRVStyleTemplateName& Name, const TRVStyleTemplate* Item) const;
   // Gives Item an id as Id() does; Item has none.
   void DrawId(const TRVStyleTemplate* Item) const;
+  // Moves every template, as it is, into Dest (emptied first), with the Normal template and the
+  // counter of generated names.
+  void MoveTemplatesTo(TRVStyleTemplateCollection& Dest);
+  // Loads a style file held by ini in place of the templates here; false, with the templates
+  // here as they were, when ini holds no style file or loading it fails.
+  bool LoadStyleFile(TCustomIniFile* ini, TRVStyleUnits Units, TRVStyle* ARVStyle);
 
   TPersistent* FOwner;
   Integer FNameCounter = 0;

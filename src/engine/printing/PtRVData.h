@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "CRVFData.h"
 #include "RVRVData.h"
@@ -114,7 +115,7 @@ class TRVPageInfo : public TCollectionItem {
  public:
   explicit TRVPageInfo(TCollection* ACollection);
   ~TRVPageInfo() override;
-  // Copies the five numbers and a new list of the same footnote documents; the sidenotes stay.
+  // Copies the five numbers and new lists of the same footnote documents; the sidenotes stay.
   void Assign(TPersistent* Source) override;
 
   // The page's top: its first line's top less its paragraph's space before, or, when the page
@@ -131,6 +132,9 @@ class TRVPageInfo : public TCollectionItem {
   Integer DocumentHeight = 0;
   // The footnotes of the page; nullptr for none. The list is owned, its documents are not.
   std::unique_ptr<TRVFootnoteRefList> FootnoteRVDataList;
+  // The footnotes of earlier pages that go on on this one, printed after its text and before its
+  // own footnotes; nullptr for none. Owned like FootnoteRVDataList.
+  std::unique_ptr<TRVFootnoteRefList> ContinuedFootnotes;
   // The sidenotes and text boxes of the page, made by their placement; owned with its documents.
   std::unique_ptr<TRVSidenoteList> Sidenotes;
 };
@@ -344,6 +348,12 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public IRVSoft
   virtual void AdjustLastPageEnd(Integer PageNo) {}
   virtual bool MayLeavePageEmpty() { return true; }
   virtual TRVSidenoteList* GetSidenoteList(Integer PageNo);
+  // The footnotes of page PageNo (its record holds them) get their places, once the page is
+  // closed and its height known: here the view's CalcFootnotesCoords.
+  virtual void PlaceFootnotesOfPage(Integer PageNo);
+  // The height of the text area of page PageNo when no footnote takes from it; 0 when this
+  // document does not cut footnotes that are taller than a page.
+  virtual Integer FullTextHeight(Integer PageNo) { return 0; }
 
   // Pages hold whole pages of draw items; documents without pages are one page.
   void GetDrawItemsRange(Integer PageNo, Integer& StartNo, Integer& EndNo, Integer& Part) override;
@@ -358,6 +368,10 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public IRVSoft
   // line or part, or ends the document.
   void FormatNextPage(Integer& i, Integer& StartAt, Integer& StartY, Integer& Y, bool& Splitting, Integer& MaxHeight,
                       TRVFootnoteRefList*& FootnoteRVDataList, bool FootnotesChangeHeight);
+  // The height of the line that begins at draw item From, from its top less its paragraph's space
+  // before to its bottom with the space after (what a page needs to take that line); 0 past the
+  // end.
+  Integer LineHeightAt(Integer From);
   // Whether the first page part of this document fits into Height (for a container placing it).
   bool CanPlaceFirstPageHere(Integer& Height, bool ParentIsFirstItemOnPage, const TRVScreenAndDevice& sad,
                              bool ThisPageHasFootnotes, bool FootnotesChangeHeight);
@@ -473,6 +487,8 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   Integer FMetafilePixelsPerInch = 0;
   // The list level that the first paragraph continues (the view's layout record keeps it).
   Integer FirstMarkerListNo = -1, FirstMarkerLevel = -1;
+  // While paginating: the footnotes that go on past the page being filled, in printing order.
+  std::vector<TRVFootnotePtblRVData*> FCarriedFootnotes;
 
   // Forgets the items of the source it showed: an empty list of its own stands in their place.
   void ForgetSharedItems();
@@ -487,8 +503,14 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
 
   // ---- pagination, in this order
   void InitFormatPages();
-  // The number of pages.
+  // The number of pages: those of the text, then pages of their own for footnotes that go on
+  // after the last page of text (records that begin past the last draw item).
   Integer FormatPages();
+  // The top of the first footnote part printed on page PageNo (a continued note's, else an own
+  // note's); false when the page prints none.
+  bool GetFootnotesTop(Integer PageNo, Integer& Top);
+  // The page holds no text: footnotes that go on after the last page of text.
+  bool IsFootnotePage(Integer PageNo);
 
   // ---- page kinds
   TRect GetTmpM(TRVHFType HFType);
@@ -530,6 +552,10 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   Integer GetFirstPageStartAt() override;
   void SetLastPageEnd(Integer Value) override;
   void AdjustLastPageEnd(Integer PageNo) override;
+  // The footnotes of a closed page below its text: the notes carried into the page first, then
+  // its own; what does not fit goes on on the next page (cut at a line when it begins here).
+  void PlaceFootnotesOfPage(Integer PageNo) override;
+  Integer FullTextHeight(Integer PageNo) override;
 
  protected:
   // The device record of the platform printer, and of the virtual printer.
@@ -705,6 +731,47 @@ class TRVFootnotePtblRVData : public TRectPtblRVData {
   TCustomRVFormattedData* FootnoteItemRVData = nullptr;
   Integer FootnoteDItemNo = -1;
   bool SkipsFootnotes() override { return true; }
+
+  // ---- a footnote taller than the room its page leaves it is cut at lines into parts, each
+  // printed on a page of its own (the paginator cuts them: Pages holds one record a part). A note
+  // that is not cut has no Pages and prints whole at Top and Left.
+  struct TPartPlace {
+    Integer PageNo, Top, Left;
+  };
+  bool IsCut() const { return Pages != nullptr; }
+  // Every line of a cut note is in a part.
+  bool AllCut() const;
+  // The height still to print: the whole note, or what its parts have not taken yet.
+  Integer RemainingHeight();
+  // Makes the note a cut one with no part yet: it begins on a later page.
+  void StartCutting();
+  // Cuts the next part, at most Room high, for page PageNo, and gives its height; false (no part)
+  // when not even its next line fits, unless Force (at least one line is taken).
+  bool CutPart(Integer Room, bool Force, Integer PageNo, Integer& PartHeight);
+  // The part printed on page PageNo (from 1), 0 for none; a note that is not cut is its part 1
+  // wherever it is printed.
+  Integer PartOnPage(Integer PageNo) const;
+  void SetPartPlace(Integer Part, Integer ATop, Integer ALeft);
+  // Moves what page PageNo prints of the note down by DY.
+  void MoveOnPage(Integer PageNo, Integer DY);
+  // Where the note prints on page PageNo: its part's place, or Top and Left.
+  Integer TopOnPage(Integer PageNo) const;
+  // Draws what of the note page PageNo prints.
+  void DrawOnPage(Integer PageNo, TCanvas* Canvas, bool Printing, bool Preview, bool Correction);
+
+  Integer GetPrintableAreaLeft(Integer PageNo) override;
+  Integer GetPrintableAreaTop(Integer PageNo) override;
+  Integer GetPageTop(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetPageTop2(Integer PageNo, Integer GlobalPageNo) override;
+  // Each part's page fields show the number of the page it is printed on.
+  void PostFormat(Integer GlobalPageNo) override;
+
+ private:
+  const TPartPlace* PlaceOn(Integer PageNo) const;
+  // The paginator's running values from one part to the next.
+  Integer FCutI = 0, FCutStartAt = 0, FCutStartY = 0, FCutY = 0;
+  bool FCutSplitting = false;
+  std::vector<TPartPlace> FPartPlaces;
 };
 
 // The printable document of one sidenote or text box on one page (its placement fills it).

@@ -157,8 +157,7 @@ void TCustomMainPtblRVData::PaintBeforePage(TCanvas* Canvas, Integer GlobalPageN
 void TCustomMainPtblRVData::PaintAfterPage(TCanvas* Canvas, Integer GlobalPageNo, bool Printing, bool Preview,
                                            bool Correction, bool InRange) {
   if (!HasPage(GlobalPageNo)) return;
-  TRVPageInfo* page = PageRecord(GlobalPageNo);
-  if (page && page->FootnoteRVDataList && page->FootnoteRVDataList->Count() > 0) {
+  if (TRVPageInfo* page = PageRecord(GlobalPageNo)) {
     Integer minItemNo = 0, maxItemNo = -1;
     GetPrintableItemsRange(minItemNo, maxItemNo);
     TCustomRVData* source = GetSourceRVDataForPrintingEx();
@@ -168,12 +167,24 @@ void TCustomMainPtblRVData::PaintAfterPage(TCanvas* Canvas, Integer GlobalPageNo
       const Integer itemNo = RVNoteItemNoInDocument(note->Footnote, source);
       return itemNo >= minItemNo && itemNo <= maxItemNo;
     };
-    TRVFootnoteRefList& notes = *page->FootnoteRVDataList;
-    for (Integer k = 0; k < notes.Count(); ++k)
-      if (printed(notes[k])) notes[k]->DrawPage(1, GlobalPageNo, Canvas, Printing, Preview, Correction);
-    if (printed(notes[0]))
+    // The notes that go on from earlier pages, then the page's own; the separator above the first
+    // part printed here, full width above a note that goes on.
+    TRVFootnotePtblRVData* first = nullptr;
+    bool firstContinues = false;
+    for (TRVFootnoteRefList* notes : {page->ContinuedFootnotes.get(), page->FootnoteRVDataList.get()}) {
+      for (Integer k = 0; notes && k < notes->Count(); ++k) {
+        TRVFootnotePtblRVData* note = notes->Get(k);
+        if (note->PartOnPage(GlobalPageNo) == 0) continue;
+        if (!first) {
+          first = note;
+          firstContinues = notes == page->ContinuedFootnotes.get();
+        }
+        if (printed(note)) note->DrawOnPage(GlobalPageNo, Canvas, Printing, Preview, Correction);
+      }
+    }
+    if (first && printed(first))
       if (TCustomPrintableRV* view = PrintableView())
-        view->DrawNoteSeparatorAbove(GlobalPageNo, notes[0]->Top, Canvas, false);
+        view->DrawNoteSeparatorAbove(GlobalPageNo, first->TopOnPage(GlobalPageNo), Canvas, firstContinues);
   }
   if (RVDrawSidenotes)
     RVDrawSidenotes(this, Canvas, GlobalPageNo, GlobalPageNo, Printing, Preview, Correction, rvpitAboveText, false);
@@ -197,15 +208,35 @@ void TCustomMainPtblRVData::InitFormatPages() {
   Format_(false, true, false, 0, PrinterCanvas, false, false, false, false, false);
 }
 
+namespace {
+
+// A new list of the footnotes carried into a page; nullptr for none.
+TRVFootnoteRefList* CarriedFootnotesList(const std::vector<TRVFootnotePtblRVData*>& Notes) {
+  if (Notes.empty()) return nullptr;
+  auto* list = new TRVFootnoteRefList();
+  for (TRVFootnotePtblRVData* note : Notes) list->Add(note);
+  return list;
+}
+
+}  // namespace
+
 Integer TCustomMainPtblRVData::FormatPages() {
   Pages->Clear();
+  FCarriedFootnotes.clear();
   if (DrawItems.Count() == 0) return 0;
   ReportFormattingStep(0, rvpsProceeding);
+  const Integer separator = GetNoteSeparatorHeight();
   Integer i = 0, startAt = 0, startY = 0, y = 0;
   bool splitting = false;
   while (i < DrawItems.Count()) {
-    TRVFootnoteRefList* notes = nullptr;
+    // Footnotes that go on from the page before come first in the page's list and take their
+    // room before its text: the text keeps at least a line (the paginator always places one).
+    TRVFootnoteRefList* notes = CarriedFootnotesList(FCarriedFootnotes);
     Integer maxHeight = GetContentHeightForPage(std::max(Pages->Count(), 1)) - TmpTMPix - TmpBMPix;
+    if (notes) {
+      maxHeight -= separator;
+      for (TRVFootnotePtblRVData* note : FCarriedFootnotes) maxHeight -= note->RemainingHeight();
+    }
     const Integer before = i, pagesBefore = Pages->Count();
     FormatNextPage(i, startAt, startY, y, splitting, maxHeight, notes, true);
     // A closed page takes its notes; what no page took is not kept.
@@ -213,7 +244,113 @@ Integer TCustomMainPtblRVData::FormatPages() {
     // Every call places something or opens a page; one that does neither would never end.
     if (i == before && Pages->Count() == pagesBefore) break;
   }
+  // Footnotes that go on after the last page of text fill pages of their own: records that begin
+  // past the last draw item. Each such page takes at least a line of the first of them.
+  const auto left = [this] {
+    Integer height = 0;
+    for (TRVFootnotePtblRVData* note : FCarriedFootnotes) height += note->RemainingHeight();
+    return std::make_pair(FCarriedFootnotes.size(), height);
+  };
+  while (!FCarriedFootnotes.empty()) {
+    const auto before = left();
+    TRVPageInfo* page = Pages->Add();
+    page->StartDrawItemNo = DrawItems.Count();
+    page->FootnoteRVDataList.reset(CarriedFootnotesList(FCarriedFootnotes));
+    const Integer P = Pages->Count();
+    PlaceFootnotesOfPage(P);
+    SetLastPageEnd(0);
+    AdjustLastPageEnd(P);
+    ReportFormattingStep(P, rvpsProceeding);
+    // Each page takes something; one that took nothing would never end.
+    if (!FCarriedFootnotes.empty() && left() >= before) break;
+  }
+  FCarriedFootnotes.clear();
   return Pages->Count();
+}
+
+bool TCustomMainPtblRVData::IsFootnotePage(Integer PageNo) {
+  TRVPageInfo* page = PageRecord(PageNo);
+  return page && page->StartDrawItemNo >= DrawItems.Count();
+}
+
+Integer TCustomMainPtblRVData::FullTextHeight(Integer PageNo) {
+  return GetContentHeightForPage(PageNo) - TmpTMPix - TmpBMPix;
+}
+
+bool TCustomMainPtblRVData::GetFootnotesTop(Integer PageNo, Integer& Top) {
+  TRVPageInfo* page = PageRecord(PageNo);
+  if (!page) return false;
+  for (TRVFootnoteRefList* notes : {page->ContinuedFootnotes.get(), page->FootnoteRVDataList.get()})
+    for (Integer k = 0; notes && k < notes->Count(); ++k)
+      if (notes->Get(k)->PartOnPage(PageNo) > 0) {
+        Top = notes->Get(k)->TopOnPage(PageNo);
+        return true;
+      }
+  return false;
+}
+
+void TCustomMainPtblRVData::PlaceFootnotesOfPage(Integer PageNo) {
+  TRVPageInfo* page = PageRecord(PageNo);
+  TCustomPrintableRV* view = PrintableView();
+  if (!page || !view) return;
+  // 1. The notes carried into this page came first in its list: they are not the page's own.
+  std::vector<TRVFootnotePtblRVData*> flow;
+  flow.swap(FCarriedFootnotes);
+  if (!flow.empty()) {
+    page->ContinuedFootnotes = std::make_unique<TRVFootnoteRefList>();
+    for (TRVFootnotePtblRVData* note : flow) {
+      page->ContinuedFootnotes->Add(note);
+      if (page->FootnoteRVDataList) page->FootnoteRVDataList->Remove(note);
+    }
+  }
+  if (page->FootnoteRVDataList && page->FootnoteRVDataList->Count() == 0) page->FootnoteRVDataList.reset();
+  // 2. The page's own notes in their order, each with its number on the page, stacked upwards
+  // from the bottom margin.
+  if (TRVFootnoteRefList* own = page->FootnoteRVDataList.get()) {
+    view->CalcFootnotesCoords(own, PageNo);
+    for (Integer k = 0; k < own->Count(); ++k) flow.push_back(own->Get(k));
+  }
+  if (flow.empty()) return;
+  // 3. The room below the text and the separator, down to the bottom margin. Notes whole while
+  // they fit; the first that does not is cut at a line (at least one on a page of notes alone,
+  // where nothing else could take the room) and goes on on the next page with all after it.
+  const Integer bottom = GetPageHeight() - GetTmpMForPage(PageNo).Bottom;
+  const Integer top = HeightAboveText(PageNo, PageNo) + page->DocumentHeight + GetNoteSeparatorHeight();
+  const bool notesOnly = IsFootnotePage(PageNo);
+  Integer room = bottom - top;
+  std::vector<std::pair<TRVFootnotePtblRVData*, Integer>> placed;
+  size_t k = 0;
+  for (; k < flow.size(); ++k) {
+    TRVFootnotePtblRVData* note = flow[k];
+    if (!note->IsCut() && note->DocumentHeight <= std::max<Integer>(room, 0)) {
+      placed.emplace_back(note, note->DocumentHeight);
+      room -= note->DocumentHeight;
+      continue;
+    }
+    Integer height = 0;
+    if (!note->CutPart(room, notesOnly && placed.empty(), PageNo, height)) break;
+    placed.emplace_back(note, height);
+    room -= height;
+    if (!note->AllCut()) break;
+  }
+  for (; k < flow.size(); ++k) {
+    flow[k]->StartCutting();
+    FCarriedFootnotes.push_back(flow[k]);
+  }
+  // 4. What this page prints stands on the bottom margin, below the text.
+  Integer height = 0;
+  for (const auto& p : placed) height += p.second;
+  Integer y = std::max(bottom - height, top);
+  const Integer left = GetPrintableAreaLeft(PageNo) + RVScreenToDeviceX(view->LeftMargin(), PrnSad);
+  for (const auto& [note, h] : placed) {
+    if (note->IsCut()) {
+      note->SetPartPlace(note->PartOnPage(PageNo), y, left);
+    } else {
+      note->Top = y;
+      note->Left = left;
+    }
+    y += h;
+  }
 }
 
 void TCustomMainPtblRVData::FinalizeFormatPages() {

@@ -237,6 +237,114 @@ void TRVHeaderFooterRVData::DrawBackToBitmap(Integer ALeft, Integer ATop, TBitma
 }
 
 // ---------------------------------------------------------------------------------------------
+// Footnotes cut over pages
+
+bool TRVFootnotePtblRVData::AllCut() const {
+  return Pages && !FPartPlaces.empty() && FCutI >= DrawItems.Count() && !FCutSplitting;
+}
+
+Integer TRVFootnotePtblRVData::RemainingHeight() {
+  const Integer parts = static_cast<Integer>(FPartPlaces.size());
+  if (!Pages || parts == 0) return DocumentHeight;
+  if (AllCut()) return 0;
+  // The record the paginator opened for the next part begins where the rest does.
+  return parts < Pages->Count() ? std::max<Integer>(DocumentHeight - Pages->GetItem(parts)->StartY, 0) : 0;
+}
+
+void TRVFootnotePtblRVData::StartCutting() {
+  if (!Pages) Pages = std::make_unique<TRVPageCollection>();
+}
+
+bool TRVFootnotePtblRVData::CutPart(Integer Room, bool Force, Integer PageNo, Integer& PartHeight) {
+  PartHeight = 0;
+  StartCutting();
+  if (DrawItems.Count() == 0 || AllCut()) return false;
+  if (!Force && (Room <= 0 || (!FCutSplitting && LineHeightAt(FCutI) > Room))) return false;
+  const Integer part = static_cast<Integer>(FPartPlaces.size());
+  // The paginator cuts the part as it cuts pages of text (keeping lines together, objects split),
+  // placing at least one line.
+  Integer maxHeight = std::max<Integer>(Room, 0);
+  TRVFootnoteRefList* none = nullptr;
+  FormatNextPage(FCutI, FCutStartAt, FCutStartY, FCutY, FCutSplitting, maxHeight, none, false);
+  delete none;
+  if (Pages->Count() <= part) return false;
+  PartHeight = Pages->GetItem(part)->DocumentHeight;
+  FPartPlaces.push_back({PageNo, 0, 0});
+  return true;
+}
+
+Integer TRVFootnotePtblRVData::PartOnPage(Integer PageNo) const {
+  if (!Pages) return 1;
+  for (size_t k = 0; k < FPartPlaces.size(); ++k)
+    if (FPartPlaces[k].PageNo == PageNo) return static_cast<Integer>(k) + 1;
+  return 0;
+}
+
+const TRVFootnotePtblRVData::TPartPlace* TRVFootnotePtblRVData::PlaceOn(Integer PageNo) const {
+  const Integer part = Pages ? PartOnPage(PageNo) : 0;
+  return part > 0 ? &FPartPlaces[static_cast<size_t>(part - 1)] : nullptr;
+}
+
+void TRVFootnotePtblRVData::SetPartPlace(Integer Part, Integer ATop, Integer ALeft) {
+  if (Part < 1 || Part > static_cast<Integer>(FPartPlaces.size())) return;
+  FPartPlaces[static_cast<size_t>(Part - 1)].Top = ATop;
+  FPartPlaces[static_cast<size_t>(Part - 1)].Left = ALeft;
+  // Top and Left stay where the note begins.
+  if (Part == 1) {
+    Top = ATop;
+    Left = ALeft;
+  }
+}
+
+void TRVFootnotePtblRVData::MoveOnPage(Integer PageNo, Integer DY) {
+  if (const TPartPlace* place = PlaceOn(PageNo))
+    SetPartPlace(PartOnPage(PageNo), place->Top + DY, place->Left);
+  else if (!Pages)
+    Top += DY;
+}
+
+Integer TRVFootnotePtblRVData::TopOnPage(Integer PageNo) const {
+  const TPartPlace* place = PlaceOn(PageNo);
+  return place ? place->Top : Top;
+}
+
+void TRVFootnotePtblRVData::DrawOnPage(Integer PageNo, TCanvas* Canvas, bool Printing, bool Preview, bool Correction) {
+  if (const Integer part = PartOnPage(PageNo); part > 0) DrawPage(part, PageNo, Canvas, Printing, Preview, Correction);
+}
+
+Integer TRVFootnotePtblRVData::GetPrintableAreaLeft(Integer PageNo) {
+  const TPartPlace* place = PlaceOn(PageNo);
+  return place ? place->Left + DX : TRectPtblRVData::GetPrintableAreaLeft(PageNo);
+}
+
+Integer TRVFootnotePtblRVData::GetPrintableAreaTop(Integer PageNo) {
+  const TPartPlace* place = PlaceOn(PageNo);
+  return place ? place->Top + DY : TRectPtblRVData::GetPrintableAreaTop(PageNo);
+}
+
+Integer TRVFootnotePtblRVData::GetPageTop(Integer PageNo, Integer GlobalPageNo) {
+  const TPartPlace* place = PlaceOn(GlobalPageNo);
+  if (!place) return TRectPtblRVData::GetPageTop(PageNo, GlobalPageNo);
+  return -place->Top - DY + TCustomMultiPagePtblRVData::GetPageTop(PageNo, GlobalPageNo);
+}
+
+Integer TRVFootnotePtblRVData::GetPageTop2(Integer PageNo, Integer GlobalPageNo) {
+  const TPartPlace* place = PlaceOn(GlobalPageNo);
+  if (!place) return TRectPtblRVData::GetPageTop2(PageNo, GlobalPageNo);
+  return -place->Top - DY + TCustomMultiPagePtblRVData::GetPageTop2(PageNo, GlobalPageNo);
+}
+
+void TRVFootnotePtblRVData::PostFormat(Integer GlobalPageNo) {
+  if (!Pages) {
+    TRectPtblRVData::PostFormat(GlobalPageNo);
+    return;
+  }
+  const Integer count = PrintoutPageCount();
+  for (size_t k = 0; k < FPartPlaces.size(); ++k)
+    AdjustPrintFieldsForPage(static_cast<Integer>(k) + 1, DispPageNo(FPartPlaces[k].PageNo), count);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Endnotes
 
 TRVEndnotePtblRVData::TRVEndnotePtblRVData(TRVScroller* AVazeVeda) : TCustomMultiPagePtblRVData(AVazeVeda) {

@@ -68,13 +68,16 @@ void TRVPageInfo::Assign(TPersistent* Source) {
   StartPart = src->StartPart;
   StartY2 = src->StartY2;
   DocumentHeight = src->DocumentHeight;
-  if (src->FootnoteRVDataList) {
-    auto copy = std::make_unique<TRVFootnoteRefList>();
-    copy->Assign(*src->FootnoteRVDataList);
-    FootnoteRVDataList = std::move(copy);
-  } else {
-    FootnoteRVDataList.reset();
-  }
+  const auto copyOf = [](const std::unique_ptr<TRVFootnoteRefList>& List) {
+    std::unique_ptr<TRVFootnoteRefList> copy;
+    if (List) {
+      copy = std::make_unique<TRVFootnoteRefList>();
+      copy->Assign(*List);
+    }
+    return copy;
+  };
+  FootnoteRVDataList = copyOf(src->FootnoteRVDataList);
+  ContinuedFootnotes = copyOf(src->ContinuedFootnotes);
 }
 
 TRVPageCollection::TRVPageCollection() : TCollection(TRVPageInfo::StaticClass()) {}

@@ -30,8 +30,9 @@ void TCustomMultiPagePtblRVData::GetDrawItemsRange(Integer PageNo, Integer& Star
     return;
   }
   // A page number is checked at both ends: page 0 has no record before it.
+  // A page of footnotes only (after the last page of text) has no draw items either.
   TRVPageInfo* page = PageRecord(PageNo);
-  if (!page) {
+  if (!page || page->StartDrawItemNo >= DrawItems.Count()) {
     StartNo = EndNo = Part = -1;
     return;
   }
@@ -83,6 +84,12 @@ Integer TCustomMultiPagePtblRVData::GetNoteSeparatorHeight() {
 TRVFootnotePtblRVData* TCustomMultiPagePtblRVData::GetFootnoteRVData(TRVFootnoteItemInfo* Footnote) {
   IRVPrintableView* view = GetPrintableView();
   return view ? view->GetFootnoteRVData(Footnote) : nullptr;
+}
+
+void TCustomMultiPagePtblRVData::PlaceFootnotesOfPage(Integer PageNo) {
+  TRVPageInfo* page = PageRecord(PageNo);
+  IRVPrintableView* view = GetPrintableView();
+  if (page && page->FootnoteRVDataList && view) view->CalcFootnotesCoords(page->FootnoteRVDataList.get(), PageNo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,13 +232,15 @@ class TPaginator : public TLineView {
     r->StartPart = Part;
     return r;
   }
-  // The page that closes takes the footnotes collected for it (the main document places them).
+  // The page that closes, its height known, takes the footnotes collected for it and the main
+  // document places them (those carried from earlier pages came in the list too).
   void GiveNotesTo(TRVPageInfo* Closed, Integer ClosedPageNo) {
-    if (!Collects || !IsMain || !List) return;
-    Closed->FootnoteRVDataList.reset(List);
-    List = nullptr;
-    if (IRVPrintableView* view = Data.GetPrintableView())
-      view->CalcFootnotesCoords(Closed->FootnoteRVDataList.get(), ClosedPageNo);
+    if (!Collects || !IsMain) return;
+    if (List) {
+      Closed->FootnoteRVDataList.reset(List);
+      List = nullptr;
+    }
+    Data.PlaceFootnotesOfPage(ClosedPageNo);
   }
   void RemoveNote(TRVFootnoteItemInfo* Note) {
     if (!List) return;
@@ -258,11 +267,21 @@ void TPaginator::AddNote(Integer D, TRVFootnoteItemInfo* Note) {
   if (auto* ref = dynamic_cast<TRVFootnoteDrawItem*>(DI(D))) ref->DocumentRVData = note;
   note->FootnoteItemRVData = &Data;
   note->FootnoteDItemNo = D;
-  if (FootnotesChangeHeight) MaxHeight -= note->DocumentHeight;
-  if (!List) {
-    List = new TRVFootnoteRefList();
-    if (FootnotesChangeHeight) MaxHeight -= Data.GetNoteSeparatorHeight();
+  if (FootnotesChangeHeight) {
+    const Integer separator = Data.GetNoteSeparatorHeight(), charged = List ? 0 : separator;
+    Integer charge = note->DocumentHeight + charged;
+    // A note that no page could hold whole is cut anyway: when its first line fits below the line
+    // of its reference, it takes the rest of this page (the page ends after that line) and goes
+    // on on the next, instead of taking its reference to the next page and leaving this one
+    // half empty.
+    const Integer full = Data.FullTextHeight(PageNo());
+    const Integer room = Limit() - Y;
+    if (full > 0 && note->DocumentHeight + separator > full && room < charge &&
+        room >= charged + note->LineHeightAt(0))
+      charge = room;
+    MaxHeight -= charge;
   }
+  if (!List) List = new TRVFootnoteRefList();
   List->Add(note);
 }
 
@@ -311,7 +330,6 @@ bool TPaginator::ContinueSplit() {
   if (more) {
     TRVPageInfo* next = AddRecord(i, d->Top - sb, count);
     cur = Pages().GetItem(P - 1);
-    GiveNotesTo(cur, P);
     const Integer partHeight = d->PartsList().Get(count - 2)->Height;
     if (cur->StartDrawItemNo == i) {
       cur->StartY2 = d->Top + d->Height - partHeight - sb;
@@ -319,6 +337,7 @@ bool TPaginator::ContinueSplit() {
     } else {
       cur->DocumentHeight = sb + partHeight + d->Top + sa - RecordStart(cur);
     }
+    GiveNotesTo(cur, P);
     Data.ReportFormattingStep(P, rvpsProceeding);
     StartAt = Data.GetNextPageStartAt();
     StartY = 0;
@@ -519,9 +538,9 @@ bool TPaginator::BreakSearch(bool IsSplitObject, bool OverflowNotAdded, bool End
     StartY = LineTop(e);
     AddRecord(e, StartY, 0);
     cur = Pages().GetItem(P - 1);
+    cur->DocumentHeight = LineBottom(e - 1) - RecordStart(cur);
     GiveNotesTo(cur, P);
     StartAt = Data.GetNextPageStartAt();
-    cur->DocumentHeight = LineBottom(e - 1) - RecordStart(cur);
     Splitting = false;
     if (IsSplitObject) {
       if (TRVMultiDrawItemInfo* multi = Multi(i)) multi->PartsList().Clear();
@@ -538,8 +557,8 @@ void TPaginator::FinishDocument() {
   if (Pages().Count() != PagesAtStart) return;
   const Integer P = PageNo();
   TRVPageInfo* last = Current();
-  GiveNotesTo(last, P);
   last->DocumentHeight = LineBottom(Count() - 1) - RecordStart(last);
+  GiveNotesTo(last, P);
   Data.SetLastPageEnd(last->DocumentHeight);
   Data.AdjustLastPageEnd(P);
   Data.ReportFormattingStep(P, rvpsProceeding);
@@ -552,6 +571,13 @@ void TCustomMultiPagePtblRVData::FormatNextPage(Integer& i, Integer& StartAt, In
                                                 TRVFootnoteRefList*& FootnoteRVDataList, bool FootnotesChangeHeight) {
   if (!Pages) Pages = std::make_unique<TRVPageCollection>();
   TPaginator(*this, i, StartAt, StartY, Y, Splitting, MaxHeight, FootnoteRVDataList, FootnotesChangeHeight).Run();
+}
+
+Integer TCustomMultiPagePtblRVData::LineHeightAt(Integer From) {
+  TLineView v(*this);
+  if (From < 0 || From >= v.Count()) return 0;
+  const Integer start = v.LineStartOf(From);
+  return v.LineBottom(v.NextLineStart(start) - 1) - v.LineTop(start);
 }
 
 // ---------------------------------------------------------------------------------------------

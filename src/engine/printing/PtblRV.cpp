@@ -239,12 +239,14 @@ void TCustomRVPrint::AdjustFootnotePositions() {
   if (!main || !rv) return;
   for (Integer p = 1; p <= main->Pages->Count(); ++p) {
     TRVPageInfo* page = main->Pages->GetItem(p - 1);
-    TRVFootnoteRefList* notes = page->FootnoteRVDataList.get();
-    if (!notes || notes->Count() == 0) continue;
+    Integer top = 0;
+    if (!main->GetFootnotesTop(p, top)) continue;
     const Integer T = main->GetTmpMForPage(p).Top + main->TmpTMPix + page->DocumentHeight + rv->FNoteSeparatorHeight;
-    const Integer shift = T - notes->Get(0)->Top;
+    const Integer shift = T - top;
     if (shift <= 0) continue;
-    for (Integer k = 0; k < notes->Count(); ++k) notes->Get(k)->Top += shift;
+    // Whatever of a note the page prints (a part of a note that goes on, an own note) moves.
+    for (TRVFootnoteRefList* notes : {page->ContinuedFootnotes.get(), page->FootnoteRVDataList.get()})
+      for (Integer k = 0; notes && k < notes->Count(); ++k) notes->Get(k)->MoveOnPage(p, shift);
   }
 }
 
@@ -253,15 +255,14 @@ Integer TCustomRVPrint::FormatEndnotes() {
   if (!main || !rv || main->Pages->Count() == 0) return 0;
   // 1. The room on the last page of text.
   const Integer P = main->Pages->Count();
-  TRVPageInfo* R = main->Pages->GetItem(P - 1);
   const Integer PH = main->GetPageHeight(), sep = rv->FNoteSeparatorHeight;
   auto fullHeight = [&](Integer PageNo) {
     const TRect m = main->GetTmpMForPage(PageNo);
     return PH - (main->TmpTMPix + main->TmpBMPix + m.Top + m.Bottom);
   };
-  const bool footnotes = R->FootnoteRVDataList && R->FootnoteRVDataList->Count() > 0;
-  Integer MaxH = footnotes ? R->FootnoteRVDataList->Get(0)->Top - sep - main->GetTmpMForPage(P).Top -
-                                 (main->TmpTMPix + main->TmpBMPix)
+  Integer notesTop = 0;
+  const bool footnotes = main->GetFootnotesTop(P, notesTop);
+  Integer MaxH = footnotes ? notesTop - sep - main->GetTmpMForPage(P).Top - (main->TmpTMPix + main->TmpBMPix)
                            : fullHeight(P);
   // 2. The endnotes of the source.
   TCustomVazeVeda* source = GetSourceVazeVeda();

@@ -1293,12 +1293,17 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // without a selection).
   void SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
                         TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
+  // The selected cells' rectangle as a table of its own; nullptr without selected cells.
+  std::unique_ptr<TRVTableItemInfo> SelectedCellsTable();
   // ---- DocX output (RVTableDocX.cpp)
   // One w:tbl element: the table's properties and column grid, then each row with its properties
   // and its cells, whose documents write their paragraphs through the document writer. Nothing
   // for a table without rows or columns.
   void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
                  bool HiddenParent) override;
+  // The selected cells as a table of their own, as SaveRTFSelection gives them.
+  void SaveOOXMLSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
   // The exports take column widths from a layout of this grid: a table never laid out, or laid out
   // for another number of columns, is laid out for its document's width (600 pixels without one).
   void FormatForExport(TCustomRVData* ARVData);

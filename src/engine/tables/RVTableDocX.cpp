@@ -346,6 +346,14 @@ void TRVTableItemInfo::FormatForExport(TCustomRVData* ARVData) {
   OnDocWidthChange(width, nullptr, nullptr, main, nullptr, hShift, desc, {});
 }
 
+void TRVTableItemInfo::SaveOOXMLSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                          TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (const std::unique_ptr<TRVTableItemInfo> part = SelectedCellsTable())
+    part->SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+  else
+    SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
+
 void TRVTableItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                  TRVDocXSavingData* SavingData, bool HiddenParent) {
   const Integer nRows = RowCount(), nCols = ColCount();

@@ -425,22 +425,26 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
   data->State.Include(rvstRTFSkipPar);
 }
 
-void TRVTableItemInfo::SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
-                                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+std::unique_ptr<TRVTableItemInfo> TRVTableItemInfo::SelectedCellsTable() {
   Integer top = 0, left = 0, cols = 0, rows = 0;
-  if (!GetFullSelectionBounds(false, top, left, cols, rows)) {
-    SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
-    return;
-  }
+  if (!GetFullSelectionBounds(false, top, left, cols, rows)) return nullptr;
   // The selected rectangle as a table of its own, read from what the selection's own format
   // holds (spans cut to the rectangle, the cells of the rectangle outside the selection empty),
   // and written as any table: a reader gets the selected cells as one table.
   TRVMemoryStream cells;
   SaveRectangleToStream(cells, top, left, rows, cols, true, false);
   cells.SetPosition(0);
-  TRVTableItemInfo part(0, 0, FRows->MainRVData());
-  part.LoadFromStream(cells);
-  part.ParaNo = ParaNo;
-  part.Hidden = Hidden;
-  part.SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
+  auto part = std::make_unique<TRVTableItemInfo>(0, 0, FRows->MainRVData());
+  part->LoadFromStream(cells);
+  part->ParaNo = ParaNo;
+  part->Hidden = Hidden;
+  return part;
+}
+
+void TRVTableItemInfo::SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  if (const std::unique_ptr<TRVTableItemInfo> part = SelectedCellsTable())
+    part->SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
+  else
+    SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
 }

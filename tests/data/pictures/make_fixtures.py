@@ -22,6 +22,25 @@ def png(path):
     open(path, "wb").write(data)
 
 
+def png_kinds():
+    # PNGs without an alpha channel, each with what a re-encoding would lose: 16-bit grey, a
+    # 2-bit palette, plain 8-bit colour, and colour with its resolution (300 dpi).
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+    def write(path, w, h, depth, ctype, rows, before_idat=b""):
+        data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, ctype, 0, 0, 0))
+        data += before_idat + chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + r for r in rows), 9))
+        open(path, "wb").write(data + chunk(b"IEND", b""))
+    write("grey16.png", 3, 2, 16, 0, [struct.pack(">3H", 0, 0x8001, 0xFFFF), struct.pack(">3H", 0x1234, 0x4321, 0x00FF)])
+    palette = bytes([255, 0, 0, 0, 160, 0, 0, 0, 255, 250, 250, 250])
+    # Five pixels of two bits, the first leftmost in the high bits of each byte.
+    write("palette2.png", 5, 2, 2, 3, [bytes([0b00011011, 0b00000000]), bytes([0b11100100, 0b01000000])],
+          chunk(b"PLTE", palette))
+    rgb = [bytes([200, 30, 30, 30, 200, 30, 30, 30, 200]), bytes([0, 0, 0, 128, 128, 128, 255, 255, 255])]
+    write("rgb.png", 3, 2, 8, 2, rgb)
+    write("dpi300.png", 3, 2, 8, 2, rgb, chunk(b"pHYs", struct.pack(">IIB", 11811, 11811, 1)))
+
+
 def lzw(indices, min_size):
     # GIF LZW: clear code first, codes grow with the table, end code last.
     clear, end = 1 << min_size, (1 << min_size) + 1
@@ -245,6 +264,47 @@ def curves(path):
     open(path, "wb").write(emf_header(recs, (1058, 794), 3))
 
 
+def kinds(path):
+    """The drawing records beyond the shapes that a Windows metafile has too: an arc, and a chord
+    and a pie drawn clockwise, polygons of two figures, two polylines in one record, lines on from
+    the current position, a pixel, regions filled with a monochrome brush, framed with a pattern
+    brush, inverted and painted, and text in the short form."""
+    def region(*rects):
+        data = struct.pack("<IIII", 32, 1, len(rects), 16 * len(rects)) + struct.pack("<iiii", 0, 0, 40, 30)
+        return data + b"".join(struct.pack("<iiii", *r) for r in rects)
+    bounds = struct.pack("<iiii", 0, 0, 39, 29)
+    mono = struct.pack("<IiiHHIIiiII", 40, 8, 8, 1, 1, 0, 32, 0, 0, 2, 0) + struct.pack("<II", 0xFFFFFF, 0)
+    mono += b"".join(bytes([0x33 if y % 4 < 2 else 0xCC, 0, 0, 0]) for y in range(8))
+    pattern = dib(2, 2, 24, b"", [bytes([0, 0, 255, 255, 255, 255]), bytes([255, 255, 255, 0, 128, 0])])
+    r1 = region((2, 20, 10, 28), (10, 24, 14, 28))
+    r2 = region((16, 20, 24, 28))
+    r3 = region((26, 20, 38, 24))
+    recs = [
+        emr(39, struct.pack("<IIII", 1, 0, 0x00A000, 0)), emr(37, struct.pack("<I", 1)),
+        emr(45, struct.pack("<8i", 2, 2, 14, 12, 14, 7, 2, 7)),  # arc
+        emr(57, struct.pack("<I", 2)),  # clockwise from here
+        emr(46, struct.pack("<8i", 14, 2, 26, 12, 26, 7, 14, 7)),  # chord
+        emr(47, struct.pack("<8i", 26, 2, 38, 12, 38, 7, 32, 2)),  # pie
+        emr(57, struct.pack("<I", 1)),
+        emr(91, bounds + struct.pack("<IIII", 2, 8, 4, 4)
+            + struct.pack("<16h", 2, 13, 8, 13, 8, 18, 2, 18, 4, 14, 6, 14, 6, 17, 4, 17)),
+        emr(90, bounds + struct.pack("<IIII", 2, 5, 2, 3) + struct.pack("<10h", 10, 13, 16, 18, 18, 13, 22, 18, 26, 13)),
+        emr(27, struct.pack("<ii", 28, 18)),
+        emr(89, bounds + struct.pack("<I", 3) + struct.pack("<6h", 32, 13, 36, 18, 38, 13)),
+        emr(15, struct.pack("<iiI", 38, 1, 0x0000FF)),
+        emr(93, struct.pack("<IIIIII", 2, 0, 32, 48, 80, 32) + mono),
+        emr(24, struct.pack("<I", 0x800000)), emr(25, struct.pack("<I", 0x00FFFF)),
+        emr(71, bounds + struct.pack("<II", len(r1), 2) + r1),
+        emr(94, struct.pack("<IIIIII", 3, 0, 32, 40, 72, len(pattern) - 40) + pattern),
+        emr(72, bounds + struct.pack("<IIii", len(r2), 3, 2, 1) + r2),
+        emr(73, bounds + struct.pack("<I", len(r3)) + r3),
+        emr(37, struct.pack("<I", 3)),
+        emr(74, bounds + struct.pack("<I", len(r2)) + r2),
+        emr(108, struct.pack("<iiIIIff", 2, 22, 2, 0x300, 1, 0.0, 0.0) + b"Hi"),
+    ]
+    open(path, "wb").write(emf_header(recs, (1058, 794), 4))
+
+
 def wmf(path):
     def rec(fn, words=b""):
         return struct.pack("<IH", 3 + len(words) // 2, fn) + words
@@ -320,6 +380,7 @@ def chart(path):
 
 if __name__ == "__main__":
     png("alpha.png")
+    png_kinds()
     gif("small.gif")
     tiff("small.tif")
     bmps()
@@ -328,3 +389,4 @@ if __name__ == "__main__":
     wmf("placeable.wmf")
     chart("chart.wmf")
     curves("curves.emf")
+    kinds("kinds.emf")

@@ -625,9 +625,9 @@ TEST_F(RVMarkerTest, ThreeLevelListAsHTML) {
   prev->HTMLOpenOrCloseTags(ms, prev->Level, -1, &style, rvbdUnspecified, lists);
   EXPECT_EQ(StreamBytes(ms),
             "<ol>\r\n<li>0\r\n"
-            "  <ul type=\"disc\">\r\n    <ol type=\"i\">\r\n<li>2\r\n"
-            "    </ol>\r\n<li>4\r\n"
-            "  </ul>\r\n<li>6\r\n"
+            "  <ul type=\"disc\">\r\n  <li style=\"list-style-type: none\">\r\n    <ol type=\"i\">\r\n<li>2\r\n"
+            "    </ol>\r\n  </li>\r\n<li>4\r\n"
+            "  </ul>\r\n</li>\r\n<li>6\r\n"
             "</ol>\r\n<ul type=\"disc\">\r\n<li>8\r\n"
             "</ul>\r\n");
 }

@@ -189,6 +189,52 @@ TEST_F(EditorCurItemTest, ExtraPropertiesAndTags) {
   EXPECT_EQ(D().UndoList->Count(), 2);
 }
 
+TEST_F(EditorCurItemTest, RefusedSettersChangeNothing) {
+  // Each setter on a read-only editor and under an OnChanging veto: the document, the undo list,
+  // Modified and OnChange stay as they were, and the refusal beeps.
+  struct {
+    const char* Name;
+    void (*Set)(TCustomVazeVedaEdit&);
+  } setters[] = {
+      {"SetItemTagEd", [](TCustomVazeVedaEdit& e) { e.SetItemTagEd(1, TRVTag(u"new")); }},
+      {"SetItemVAlignEd", [](TCustomVazeVedaEdit& e) { e.SetItemVAlignEd(1, rvvaMiddle); }},
+      {"SetCurrentTag", [](TCustomVazeVedaEdit& e) { e.SetCurrentTag(TRVTag(u"new")); }},
+      {"SetCurrentItemVAlign", [](TCustomVazeVedaEdit& e) { e.SetCurrentItemVAlign(rvvaMiddle); }},
+      {"SetItemExtraIntPropertyEd",
+       [](TCustomVazeVedaEdit& e) { e.SetItemExtraIntPropertyEd(1, rvepSpacing, 9, true); }},
+  };
+  for (bool readOnly : {true, false}) {
+    for (auto& s : setters) {
+      SCOPED_TRACE(std::string(s.Name) + (readOnly ? ", read-only" : ", vetoed"));
+      MakeEditor();
+      E->AddNL(u"text before", 0, 0);
+      E->AddPicture(u"pic", Bitmap(30, 20), -1, rvvaBaseline);
+      E->Format();
+      Caret(E, 1, 1);
+      Integer changes = 0;
+      E->FOnChange = [&](TObject*) { ++changes; };
+      E->FOnChanging = [&](TCustomVazeVedaEdit*, bool& CanEdit) { CanEdit = readOnly; };
+      E->SetReadOnly(readOnly);
+      Style.SetUseSound(true);
+      const std::string before = SaveRVFText(D());
+      Beeps.clear();
+      s.Set(*E);
+      EXPECT_EQ(SaveRVFText(D()), before);
+      EXPECT_EQ(D().UndoList->Count(), 0);
+      EXPECT_FALSE(E->Modified());
+      EXPECT_EQ(changes, 0);
+      EXPECT_EQ(Beeps.size(), 1u);
+      // Permitted, the same call changes the item.
+      E->SetReadOnly(false);
+      E->FOnChanging = nullptr;
+      s.Set(*E);
+      EXPECT_NE(SaveRVFText(D()), before);
+      EXPECT_EQ(D().UndoList->Count(), 1);
+      EXPECT_TRUE(E->Modified());
+    }
+  }
+}
+
 TEST_F(EditorCurItemTest, HotPicturesAndCellEditors) {
   MakeEditor();
   E->AddPicture(u"pic", Bitmap(30, 20), 0, rvvaBaseline);

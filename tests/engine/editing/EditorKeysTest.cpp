@@ -369,6 +369,43 @@ TEST_F(EditorKeysTest, UndoAndRedoThroughKeysAndMessages) {
   EXPECT_EQ(D().GetItemTextW(0), u"yabc");
 }
 
+TEST_F(EditorKeysTest, UndoMessagesAnswerWhatHappened) {
+  // One step to undo and one to redo; each message under each condition, with the document it
+  // leaves. The "can" messages follow read-only (as EM_CANPASTE does), not a veto, which only
+  // the change itself meets.
+  struct {
+    const char* Name;
+    bool ReadOnly, Veto, Cleared;
+    LRESULT CanUndo, CanRedo, Undo, Redo;
+    const char16_t *AfterUndo, *AfterRedo;
+  } cases[] = {
+      {"free", false, false, false, 1, 1, 1, 1, u"xabc", u"yxabc"},
+      {"read-only", true, false, false, 0, 0, 0, 0, u"yxabc", u"yxabc"},
+      {"OnChanging says no", false, true, false, 1, 1, 0, 0, u"yxabc", u"yxabc"},
+      {"nothing to undo or redo", false, false, true, 0, 0, 0, 0, u"yxabc", u"yxabc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeEditor();
+    Doc({u"abc"});
+    Edit(u"x");
+    Edit(u"y");
+    Edit(u"z");
+    E->Undo();
+    ASSERT_EQ(D().GetItemTextW(0), u"yxabc");
+    if (c.Cleared) E->ClearUndo();
+    E->SetReadOnly(c.ReadOnly);
+    E->FOnChanging = [&](TCustomVazeVedaEdit*, bool& CanEdit) { CanEdit = !c.Veto; };
+    EXPECT_EQ(E->Perform(EM_CANUNDO, 0, 0), c.CanUndo);
+    EXPECT_EQ(E->Perform(EM_CANREDO, 0, 0), c.CanRedo);
+    EXPECT_EQ(E->Perform(WM_UNDO, 0, 0), c.Undo);
+    EXPECT_EQ(D().GetItemTextW(0), c.AfterUndo);
+    EXPECT_EQ(E->Perform(EM_REDO, 0, 0), c.Redo);
+    EXPECT_EQ(D().GetItemTextW(0), c.AfterRedo);
+    EXPECT_EQ(E->Perform(EM_UNDO, 0, 0), c.Undo);
+  }
+}
+
 TEST_F(EditorKeysTest, UndoLimitGroupsAndNames) {
   MakeEditor();
   Doc({u"abc"});
@@ -477,6 +514,39 @@ TEST_F(EditorKeysTest, SearchStartsAtTheCaretAndSelectsTheMatch) {
   Caret(0, 1);
   Style.SetDefCodePage(1251);
   EXPECT_FALSE(E->SearchTextA("\xE9t", TRVESearchOptions{rvseoDown}));
+}
+
+TEST_F(EditorKeysTest, AWholeWordSearchFromTheCaretJudgesTheWordsAroundIt) {
+  MakeEditor();
+  // "foobar bar", then "foo" and "bar" in two styles as one word.
+  E->AddNL(u"foobar bar", 0, 0);
+  E->AddNL(u"foo", 0, 0);
+  E->AddNL(u"bar", 1, -1);
+  E->Format();
+  struct {
+    const char16_t* Pattern;
+    bool Down;
+    Integer CaretNo, CaretOffs;
+    std::vector<Integer> Want;  // the match's bounds; empty: none
+  } cases[] = {
+      {u"bar", true, 0, 4, {0, 8, 0, 11}},
+      {u"foo", false, 0, 4, {}},
+      {u"foo", true, 0, 8, {}},
+      {u"bar", false, 2, 4, {0, 8, 0, 11}},
+      {u"bar", true, 2, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Pattern, c.Pattern + std::char_traits<char16_t>::length(c.Pattern)) +
+                 (c.Down ? " down" : " up"));
+    Caret(c.CaretNo, c.CaretOffs);
+    TRVESearchOptions options{rvseoWholeWord};
+    if (c.Down) options.Include(rvseoDown);
+    ASSERT_EQ(E->SearchTextW(c.Pattern, options), !c.Want.empty());
+    if (c.Want.empty()) continue;
+    Integer sNo, sOffs, eNo, eOffs;
+    E->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(std::vector<Integer>({sNo, sOffs, eNo, eOffs}), c.Want);
+  }
 }
 
 TEST_F(EditorKeysTest, CurrentLineAndColumn) {

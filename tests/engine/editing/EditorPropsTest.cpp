@@ -8,6 +8,7 @@
 #include "EditTestDocs.h"
 #include "Forms.h"
 #include "GuiApplication.h"
+#include "RVDocParams.h"
 #include "RVEdit.h"
 #include "RVResize.h"
 #include "RVUndo.h"
@@ -164,6 +165,39 @@ TEST_F(EditorPropsTest, StringLengthAndPictureProperties) {
   EXPECT_EQ(Changes, 2);
   E->DoUndo(true);
   EXPECT_TRUE(!E->BackgroundBitmap() || E->BackgroundBitmap()->GetEmpty());
+}
+
+TEST_F(EditorPropsTest, UndoOfAPageSetupValueGivesBackTheSavedDocument) {
+  // Setting a value of the page setup makes one where the document had none; its undo gives
+  // back the bytes of the document before, its redo those after, however often. A page setup
+  // the document had already stays.
+  const struct {
+    const char* Name;
+    void (*Set)(TCustomVazeVedaEdit&);
+  } setters[] = {
+      {"title", [](TCustomVazeVedaEdit& e) { e.SetStrPropertyEd(rvspDPTitle, u"Title", true); }},
+      {"left margin", [](TCustomVazeVedaEdit& e) { e.SetFloatPropertyEd(rvfpDPLeftMargin, 2, true); }},
+      {"orientation", [](TCustomVazeVedaEdit& e) { e.SetIntPropertyEd(rvipDPOrientation, 1, true); }},
+  };
+  for (bool hadPageSetup : {false, true}) {
+    for (const auto& s : setters) {
+      SCOPED_TRACE(std::string(s.Name) + (hadPageSetup ? ", page setup before" : ""));
+      E->SetDocParameters(nullptr);
+      if (hadPageSetup) E->DocParameters()->SetAuthor(u"Author");
+      E->ClearUndo();
+      const std::string before = SaveRVFText(Data());
+      s.Set(*E);
+      const std::string after = SaveRVFText(Data());
+      ASSERT_NE(after, before);
+      for (int round = 0; round < 2; ++round) {
+        E->DoUndo(true);
+        EXPECT_EQ(SaveRVFText(Data()), before);
+        EXPECT_EQ(E->DocParametersAssigned(), hadPageSetup);
+        E->DoRedo(true);
+        EXPECT_EQ(SaveRVFText(Data()), after);
+      }
+    }
+  }
 }
 
 TEST_F(EditorPropsTest, DocXExportHasLiveHyperlinksOnlyWhileItRuns) {

@@ -22,6 +22,7 @@
 #include "RVFontInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
+#include "System.h"
 
 namespace {
 
@@ -311,6 +312,104 @@ TEST_F(StyleTemplatesTest, ACellEditorSharingTheRootStyleSheetRefusesNewTemplate
   EXPECT_EQ(SaveRVFText(D()), before);
   EXPECT_EQ(D().UndoList->Count(), 0);
   EXPECT_EQ(CellData().UndoList->Count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving changes nothing
+
+// A document of another style sheet as a copy from it brings it, two paragraphs: "lead", then
+// "pasted" in a paragraph style bound to that sheet's "Normal" (space before 12 where ours has
+// 2), or, unbound, centred.
+std::string ForeignFragment(bool Bound) {
+  TRVStyle sheet;
+  TRVStyleTemplate* normal = sheet.StyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  normal->SetValidParaProperties({rvpiSpaceBefore});
+  normal->ParaStyle()->SetSpaceBefore(12);
+  TParaInfo* para = sheet.ParaStyles()->Add();
+  para->SetStandard(false);
+  if (Bound)
+    TRVStyleTemplate::ApplyToParaStyle(normal, para);
+  else
+    para->SetAlignment(rvaCenter);
+  RUrozEzadEdit source(nullptr);
+  source.SetStyle(&sheet);
+  source.AddNL(u"lead", 0, 0);
+  source.AddNL(u"pasted", 0, para->Index());
+  auto& data = static_cast<TRVEditRVData&>(*source.RVData);
+  data.GetRootProperties()->UseStyleTemplates = true;
+  return SaveRVFText(data);
+}
+
+// Each step runs twice with its Undo after it, then Redo, once with a save after every move and
+// once without: a save leaves the style sheet and the document as they were, so both end in the
+// same bytes, and an Undo after a save gives back the bytes from before the step (the second
+// time: a first run adds the styles an application keeps after Undo).
+TEST_F(StyleTemplatesTest, ASaveBetweenAStepAndItsUndoChangesNothing) {
+  const auto insert = [](bool Bound, TRVStyleTemplateInsertMode Mode) {
+    return [=](StyleTemplatesTest& t) {
+      t.D().GetRootProperties()->StyleTemplateInsertMode = Mode;
+      const std::string fragment = ForeignFragment(Bound);
+      t.Select(0, 5, 0, 5);
+      TRVMemoryStream stream;
+      stream.WriteBuffer(fragment.data(), static_cast<Integer>(fragment.size()));
+      stream.SetPosition(0);
+      EXPECT_TRUE(t.E->InsertRVFFromStreamEd(stream));
+    };
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void(StyleTemplatesTest&)> Edit;
+  };
+  const std::vector<TStep> steps = {
+      {"an insertion keeping the source's formatting of a bound paragraph",
+       insert(true, rvstimUseSourceFormatting)},
+      {"an insertion keeping the source's formatting of an unbound centred paragraph",
+       insert(false, rvstimUseSourceFormatting)},
+      {"an insertion taking this document's formatting", insert(true, rvstimUseTargetFormatting)},
+      {"a template applied to a paragraph",
+       [](StyleTemplatesTest& t) {
+         t.Select(0, 1, 0, 1);
+         t.E->ApplyStyleTemplate(stQuote);
+       }},
+      {"new templates", [](StyleTemplatesTest& t) {
+         t.ChangeTemplates([](TRVStyleTemplateCollection& c) { c.GetItem(stNormal)->ParaStyle()->SetSpaceBefore(6); });
+       }},
+      {"typing", [](StyleTemplatesTest& t) {
+         t.Select(1, 3, 1, 3);
+         t.E->InsertText(u"x", false);
+       }},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    auto run = [&](std::vector<std::string>* Saved) {
+      // The templates of both runs draw the same ids.
+      RandSeed(7);
+      Fresh(true);
+      D().GetRootProperties()->StyleTemplateInsertMode = rvstimUseSourceFormatting;
+      E->AddNL(u"body", 0, 0);
+      E->AddNL(u"end", 0, Para(stNormal, [](TParaInfo* p) { p->SetAlignment(rvaRight); }));
+      E->Format();
+      const auto save = [&] {
+        if (Saved) Saved->push_back(SaveRVFText(D()));
+      };
+      for (Integer round = 0; round < 2; ++round) {
+        save();
+        step.Edit(*this);
+        save();
+        E->DoUndo(false);
+        save();
+      }
+      E->DoRedo(false);
+      return SaveRVFText(D());
+    };
+    std::vector<std::string> saved;
+    const std::string withSaves = run(&saved);
+    const std::string without = run(nullptr);
+    EXPECT_EQ(withSaves, without) << "the saves changed the document or its style sheet";
+    ASSERT_EQ(saved.size(), 6u);
+    EXPECT_EQ(saved[5], saved[3]) << "an Undo after a save gives back the bytes from before the step";
+  }
 }
 
 // Map of the old style numbers to the new ones: equal styles go, a Standard one never in favour

@@ -61,6 +61,14 @@ TEST(RVRTFPicture, EachKindGetsItsBody) {
                               std::to_string(wmfMeta->GetMMHeight()) + " ";
   const std::string emfSize = "\\picw" + std::to_string(emfMeta->GetMMWidth()) + "\\pich" +
                               std::to_string(emfMeta->GetMMHeight()) + " ";
+  // The records after the WMF header: mapping mode 8, window origin 0, 0 and extent 450 x 600
+  // (each last coordinate first), 14 words more in the header's count.
+  std::string wmfRecords = wmf.substr(22);
+  wmfRecords[6] = char(wmfRecords[6] + 14);
+  wmfRecords.insert(18, std::string("\x04\0\0\0\x03\x01\x08\0"
+                                    "\x05\0\0\0\x0b\x02\0\0\0\0"
+                                    "\x05\0\0\0\x0c\x02\xc2\x01\x58\x02",
+                                    28));
   const TRVRTFOptions defaults = RVDefaultRTFOptions;
   struct Case {
     const char* Name;
@@ -72,8 +80,9 @@ TEST(RVRTFPicture, EachKindGetsItsBody) {
   const Case cases[] = {
       {"jpeg", jpeg.get(), defaults, "{\\pict\\picwgoal240\\pichgoal120\\jpegblip\\picw16\\pich8 " + Hex(jpg) + "}", ""},
       {"png", pngPic.get(), defaults, "{\\pict\\picwgoal60\\pichgoal45\\pngblip\\picw4\\pich3 " + Hex(png) + "}", ""},
-      // A placeable Windows metafile loses its 22-byte header.
-      {"wmf", wmfPic.get(), defaults, "{\\pict\\picwgoal600\\pichgoal450\\wmetafile8" + wmfSize + Hex(wmf.substr(22)) + "}",
+      // A placeable Windows metafile loses its 22-byte header; its records set the header's box
+      // as their window first.
+      {"wmf", wmfPic.get(), defaults, "{\\pict\\picwgoal600\\pichgoal450\\wmetafile8" + wmfSize + Hex(wmfRecords) + "}",
        ""},
       {"emf", emfPic.get(), {}, "{\\pict\\picwgoal600\\pichgoal450\\emfblip" + emfSize + Hex(emf) + "}", ""},
       // Converted to a Windows metafile: its records start with the WMF header.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -335,6 +336,95 @@ TEST(RVStyleIni, StyleFilesConvertTheirUnits) {
   EXPECT_EQ(loose.GetItem(0)->ParaStyle()->LeftIndent(), 225);
 }
 
+// A load that cannot take a style file's templates answers false and keeps the templates in hand,
+// the same objects (styles link to them by id): files and streams of other kinds, and a file that
+// is not there, are refused before anything goes; a style file without templates is one and
+// empties the collection. Each file goes through the file and stream loaders and the insertion.
+TEST(RVStyleIni, LoadersGivenFilesOfTheWrongKindKeepTheTemplates) {
+  // One template whose left indent is 15 twips (a pixel at 96 pixels per inch).
+  const std::string styleFile =
+      "[Styles]\r\nSTItemCount=1\r\nSTId0=7\r\nSTName0=Loaded\r\nSTParentId0=-1\r\nSTNextId0=-1\r\n"
+      "STKind0=1\r\nSTValidTextProperties0=\r\nSTValidParaProperties0=LeftIndent\r\n"
+      "ST0ParaLeftIndent=15\r\nUnits=1\r\n";
+  std::string binary;
+  for (Integer i = 0; i < 3000; ++i) binary += static_cast<char>((i * 7919 + 13) % 256);
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> Bytes;  // none: the file is not there
+    Integer Templates;                 // after a load; -1: refused
+  };
+  const TCase cases[] = {
+      {"no file", std::nullopt, -1},
+      {"an empty file", "", -1},
+      {"plain text", "Dear translator,\r\nthe styles are attached.\r\n", -1},
+      {"an RTF document", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\par}", -1},
+      {"an RVF document", "-8 1 3 2\r\n0 1 0 8 3 0\r\n48006900\r\n", -1},
+      {"a style sheet saved in its own section",
+       "[RVStyle]\r\nParasCount=2\r\nFontsCount=6\r\nListCount=0\r\nSTItemCount=0\r\n", -1},
+      {"templates without their count", "[Styles]\r\nSTName0=Body\r\nSTKind0=1\r\nUnits=0\r\n", -1},
+      {"bytes that are no text", binary, -1},
+      {"a style file without templates", "[Styles]\r\nSTItemCount=0\r\nUnits=0\r\n", 0},
+      {"a style file", styleFile, 1},
+  };
+  TempDir dir;
+  enum TLoader { fromFile, fromStream, inserted };
+  for (const TCase& c : cases)
+    for (const TLoader loader : {fromFile, fromStream, inserted}) {
+      SCOPED_TRACE(std::string(c.Name) + (loader == fromFile ? ", file" : loader == fromStream ? ", stream" : ", insert"));
+      const UnicodeString file = dir.File("case.rvst");
+      std::filesystem::remove(UnicodeToUTF8(file));
+      if (c.Bytes) std::ofstream(UnicodeToUTF8(file), std::ios::binary) << *c.Bytes;
+      TRVStyle s;
+      AddTemplates(s.StyleTemplates());
+      TRVStyleTemplateCollection* t = s.StyleTemplates();
+      const Integer count = t->Count();
+      const TRVStyleTemplate* first = t->GetItem(0);
+      const std::string before = Streamed(s);
+      bool ok = false;
+      if (loader == fromStream) {
+        TMemoryStream stream;
+        stream.WriteString(c.Bytes.value_or(""));
+        stream.SetPosition(0);
+        ok = t->LoadFromStreamRVST(&stream, rvstuPixels, nullptr);
+      } else if (loader == fromFile) {
+        ok = t->LoadFromRVST(file, rvstuPixels, nullptr);
+      } else {
+        ok = t->InsertFromRVST(file, rvstuPixels, nullptr);
+      }
+      EXPECT_EQ(ok, c.Templates >= 0);
+      if (!ok) {
+        EXPECT_EQ(Streamed(s), before) << "the templates in hand stay";
+        ASSERT_EQ(t->Count(), count);
+        EXPECT_EQ(t->GetItem(0), first);
+        continue;
+      }
+      EXPECT_EQ(t->Count(), loader == inserted ? count + c.Templates : c.Templates);
+      if (const TRVStyleTemplate* loaded = t->FindItemByName(u"Loaded")) {
+        EXPECT_EQ(loaded->ParaStyle()->LeftIndent(), 1) << "converted from twips";
+      }
+    }
+
+  // A style file that fails midway (its twips with no sheet to convert them) puts back the
+  // templates that were there, with their ids and links.
+  TRVStyleTemplateCollection loose(nullptr);
+  TRVStyleTemplate* parent = loose.Add();
+  parent->SetName(u"Kept");
+  TRVStyleTemplate* child = loose.Add();
+  child->SetName(u"Child");
+  child->SetParentId(parent->Id());
+  const TRVStyleTemplateId parentId = parent->Id();
+  TMemoryStream stream;
+  stream.WriteString(styleFile);
+  stream.SetPosition(0);
+  EXPECT_FALSE(loose.LoadFromStreamRVST(&stream, rvstuPixels, nullptr));
+  ASSERT_EQ(loose.Count(), 2);
+  EXPECT_EQ(loose.GetItem(0), parent);
+  EXPECT_EQ(loose.FindItemById(parentId), parent);
+  EXPECT_EQ(loose.GetItem(1), child);
+  EXPECT_EQ(child->ParentId(), parentId);
+  EXPECT_EQ(loose.FindItemByName(u"Loaded"), nullptr);
+}
+
 // The lines of a section, "key=value".
 std::vector<std::string> Lines(TCustomIniFile& ini, const UnicodeString& section) {
   TStringList lines;
@@ -584,8 +674,8 @@ TEST(RVStyleIni, DamagedAndHostileInputGivesTheStylesItCouldRead) {
   EXPECT_EQ(n.GetItem(0)->Kind(), rvstkParaText);
   EXPECT_EQ(n.NormalStyleTemplate(), n.GetItem(0));
   TempDir dir;
-  EXPECT_TRUE(n.LoadFromRVST(dir.File("missing.rvst"), rvstuPixels, nullptr));
-  EXPECT_EQ(n.Count(), 0);
+  EXPECT_FALSE(n.LoadFromRVST(dir.File("missing.rvst"), rvstuPixels, nullptr));
+  EXPECT_EQ(n.Count(), 1);
 
   // Bytes that are no INI text at all.
   TMemoryStream junk;

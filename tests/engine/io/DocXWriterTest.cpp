@@ -35,6 +35,7 @@
 #include "RVRTFSave.h"
 #include "RVSidenote.h"
 #include "RVStyleTemplate.h"
+#include "RVTable.h"
 #include "RVZip.h"
 #include "ToolOutput.h"
 #include "engine/layout/LayoutTestDocs.h"
@@ -540,10 +541,63 @@ TEST_F(DocXWriter, BreaksBookmarksAndSections) {
             std::string::npos);
 }
 
+// A page break is a break before the text of the paragraph that begins the page, in that
+// paragraph's properties, so that the page does not begin with an empty paragraph; a table gets a
+// paragraph of its own holding the break.
+TEST_F(DocXWriter, PageBreaksStandBeforeTheNextParagraphsText) {
+  style.ParaStyles()->Add()->SetAlignment(rvaCenter);
+  const Integer centred = style.ParaStyles()->Count() - 1;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Build;
+    const char* Expected;  // the part of the body from the second paragraph on, text elements kept
+  } cases[] = {
+      {"a paragraph",
+       [&] {
+         doc.AddNL(u"one", 0, 0);
+         doc.AddNL(u"two", 0, centred);
+         doc.GetItem(1)->SetPageBreakBefore(true);
+       },
+       "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:br w:type=\"page\"/></w:r><w:r><w:t>two</w:t>"},
+      {"a line of a paragraph",
+       [&] {
+         doc.AddNL(u"one", 0, 0);
+         doc.AddNL(u"two", 0, -1);
+         doc.GetItem(1)->SetBR(true);
+         doc.GetItem(1)->SetPageBreakBefore(true);
+       },
+       "<w:r><w:br w:type=\"page\"/></w:r><w:r><w:t>two</w:t>"},
+      {"a rule",
+       [&] {
+         doc.AddNL(u"one", 0, 0);
+         doc.AddBreak();
+         doc.GetItem(1)->SetPageBreakBefore(true);
+       },
+       "<w:p><w:r><w:br w:type=\"page\"/></w:r><w:r><w:pict>"},
+      {"a table",
+       [&] {
+         doc.AddNL(u"one", 0, 0);
+         doc.AddItem(u"", std::make_unique<TRVTableItemInfo>(1, 1, &doc));
+         doc.GetItem(1)->SetPageBreakBefore(true);
+       },
+       "</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p><w:tbl>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    doc.Clear();
+    c.Build();
+    const std::string xml = Body();
+    ASSERT_EQ(XmlLintErrors(xml), "") << xml;
+    EXPECT_EQ(Count(xml, "<w:br w:type=\"page\"/>"), 1);
+    EXPECT_NE(xml.find(c.Expected), std::string::npos) << xml;
+  }
+}
+
 TEST_F(DocXWriter, SelectionInsideOneTextItem) {
   const Integer symbol = AddTextStyle(u"Symbol", 2);
   doc.AddNL(u"abcdef", 0, 0);
-  doc.AddNL(u"\u03B1\u03B2\u03B3\u03B4", symbol, 0);
+  // The font's codes of alpha, beta, gamma and delta, as symbol text holds them.
+  doc.AddNL(u"\uF061\uF062\uF067\uF064", symbol, 0);
   doc.Sel[0] = 0, doc.Sel[1] = 2, doc.Sel[2] = 0, doc.Sel[3] = 5;
   std::string xml = Body(true);
   EXPECT_NE(xml.find("<w:t>bcd</w:t>"), std::string::npos) << xml;
@@ -552,8 +606,8 @@ TEST_F(DocXWriter, SelectionInsideOneTextItem) {
   xml = Body(true);
   ASSERT_EQ(XmlLintErrors(xml), "") << xml;
   EXPECT_EQ(Count(xml, "<w:sym w:font=\"Symbol\""), 2) << xml;
-  EXPECT_NE(xml.find("w:char=\"03B2\""), std::string::npos);
-  EXPECT_EQ(xml.find("w:char=\"03B1\""), std::string::npos);
+  EXPECT_NE(xml.find("w:char=\"F062\""), std::string::npos);
+  EXPECT_EQ(xml.find("w:char=\"F061\""), std::string::npos);
   EXPECT_EQ(xml.find("<w:rFonts"), std::string::npos);  // the symbol run names no font
 }
 

@@ -14,6 +14,7 @@
 
 #include "Classes.h"
 #include "GuiApplication.h"
+#include "RVBreakItem.h"
 #include "Graphics.h"
 #include "Picture.h"
 #include "RVDataRootProps.h"
@@ -488,7 +489,8 @@ TEST_F(HTMLCSSWriterTest, SpansSurviveAParser) {
   EXPECT_NE(native.find("Str \"last\""), std::string::npos);
 }
 
-// A document with everything XHTML must carry; every variant is well-formed XML.
+// A document with everything XHTML must carry; every variant is well-formed XML and valid by
+// its document type.
 TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
   if (!HtmlHaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (scripts/setup installs it)";
   THtmlTempDir dir;
@@ -512,9 +514,18 @@ TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
     v->AddNL(u" right", 0, -1);
     v->AddNL(u"f\u00FC\u00DF", named, 0);
     AddMarkerPara(list, u"one");
+    // A nested level between two items of the outer one.
+    TRVListLevel* inner = style.ListStyles()->GetItem(list)->Levels()->Add();
+    inner->SetListType(rvlstLowerAlpha);
+    inner->SetFormatString(u"%1:s)");
+    auto nested = std::make_unique<TRVMarkerItemInfo>(v->RVData, list, 1, 1, false);
+    nested->ParaNo = 0;
+    v->AddItem(u"", std::move(nested));
+    v->AddNL(u"inner", 0, -1);
     AddMarkerPara(list, u"two");
     v->AddNamedCheckpoint(u"\u00E4nchor");
     v->AddNL(u"cp", 0, 0);
+    v->AddBreakEx(2, rvbsLine, clBlue);
     TRVTableItemInfo* t = AddTable(v->RVData, 2, 2);
     t->Rows()->MergeCells(0, 0, 2, 1, true, false);
     CellText(t->GetCells(1, 1), u"cell \u00E9");
@@ -555,6 +566,16 @@ TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
     }
   }
   EXPECT_EQ(RunTool("xmllint --noout --nonet" + files + " 2>&1"), "");
+  // Each page is valid by the document type it declares, where the system's XML catalog gives
+  // the XHTML DTDs without the network (scripts/setup installs them).
+  const std::string probe = dir.File(
+      "probe.html",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+      "<head><title>t</title></head><body></body></html>\n");
+  if (RunTool("xmllint --valid --noout --nonet '" + probe + "' 2>&1 && echo valid") == "valid\n") {
+    EXPECT_EQ(RunTool("xmllint --valid --noout --nonet" + files + " 2>&1"), "");
+  }
   v->RVData->GetRootProperties()->SetHeader(nullptr, rvhftNormal);
   v->RVData->GetRootProperties()->SetFooter(nullptr, rvhftNormal);
 }

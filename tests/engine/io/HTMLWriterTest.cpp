@@ -59,12 +59,16 @@ TEST_F(HTMLWriterTest, OneParagraphPageExactly) {
   EXPECT_EQ(Page(), Crlf("<html><head><title>T</title>\n" + body));
   const std::string meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n";
   EXPECT_EQ(Page({rvsoUTF8}), Crlf("<html><head><title>T</title>\n" + meta + body));
-  // XHTML: the declaration first, quoted numbers, empty elements ended by a slash.
+  // XHTML: the declaration and the document type first, the namespace, quoted numbers, empty
+  // elements ended by a slash, the margins in CSS and the default font inside the paragraph.
   EXPECT_EQ(Page({rvsoUTF8, rvsoXHTML}),
-            Crlf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html><head><title>T</title>\n"
+            Crlf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                 "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+                 "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>T</title>\n"
                  "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
-                 "</head>\n<body leftmargin=\"5\" topmargin=\"5\" rightmargin=\"5\" bottommargin=\"5\">\n"
-                 "<font size=\"2\" color=\"#000000\" face=\"Arial\">\n<p>Hello</p>\n</font>\n</body></html>\n"));
+                 "</head>\n<body style=\"margin: 5px 5px 5px 5px;\">\n"
+                 "<p><font size=\"2\" color=\"#000000\" face=\"Arial\">Hello</font></p>\n</body></html>\n"));
 }
 
 // ---- the writer's cases -------------------------------------------------------------------------
@@ -155,13 +159,13 @@ TEST_F(HTMLWriterTest, WriterCases) {
        },
        {},
        {"<ol>\r\n <li value=1>one</li>\r\n <li value=2>two</li>\r\n</ol>\r\n<p>after</p>"}, {}},
-      {"a list item with attributes sits in a div",
+      {"a list item with attributes holds a div",
        [](auto& t, auto& v, auto&) {
          const Integer list = t.AddList(rvlstBullet, u"\u00B7");
          t.AddMarkerPara(list, u"x");
          v.RVData->GetItem(0)->ParaNo = t.AddParaStyle([](TParaInfo& p) { p.SetAlignment(rvaCenter); });
        },
-       {}, {"<ul type=\"disc\">\r\n <div align=center>\r\n <li>x</li>\r\n </div>\r\n</ul>"}, {}},
+       {}, {"<ul type=\"disc\">\r\n <li><div align=center>x</div></li>\r\n</ul>"}, {}},
       {"markers as text",
        [](auto& t, auto& v, auto&) {
          const Integer list = t.AddList(rvlstDecimal, u"%0:s.");
@@ -241,7 +245,9 @@ TEST_F(HTMLWriterTest, HeaderAndFooterAroundTheBody) {
   // A title page has a header of its own (and no footer of its own here).
   v->DocParameters()->SetTitlePage(true);
   const std::string titled = Page({rvsoHeaderFooter, rvsoXHTML});
-  EXPECT_NE(titled.find("<p>title</p>\r\n</font>\r\n<br clear=\"all\" />"), std::string::npos) << titled;
+  EXPECT_NE(titled.find("<p><font size=\"2\" color=\"#000000\" face=\"Arial\">title</font></p>\r\n<br clear=\"all\" />"),
+            std::string::npos)
+      << titled;
   EXPECT_EQ(titled.find("foot"), std::string::npos);
   root->SetHeader(nullptr, rvhftNormal);
   root->SetFooter(nullptr, rvhftNormal);

@@ -51,7 +51,9 @@ const TPropGroup kPropGroups[] = {
       \spltpgpar=1; \ftnalt; \chftn; \ftnrstcont:0, \ftnrestart:0, \ftnrstpg:1)"},
     {false, R"(\red; \green; \blue; \fnil:0, \froman:1, \fswiss:2, \fmodern:3, \fscript:4, \fdecor:5,
       \ftech:6, \fbidi:7; \cpg)"},
-    {false, R"(\s; \cs; \ts; \ds; \sbasedon; \slink; \snext; \additive; \shidden; \sqformat)"},
+    {false, R"(\s; \ts; \ds; \sbasedon; \slink; \snext; \additive; \shidden; \sqformat)"},
+    // A character style ends the text before it, as the character properties do.
+    {true, R"(\cs)"},
     {false, R"(\picw; \pich; \picscalex=100; \picscaley=100; \picwgoal; \pichgoal; \wbmwidthbytes;
       \wbmbitspixel=1; \wbmplanes=1; \emfblip:0, \pngblip:1, \jpegblip:2, \macpict:3, \pmmetafile:4,
       \dibitmap:6, \wbitmap:7; \wmetafile=1; \picbmp=1; \objemb:0, \objlink:1, \objautlink:2, \objsub:3,

@@ -592,6 +592,30 @@ TEST_F(DocXPackage, TableCases) {
   }
 }
 
+// Selected cells saved as DocX make a table of their own, as their RTF does: the smallest
+// rectangle holding them, a nested table inside its cell, nothing of the cells outside it.
+TEST_F(DocXPackage, SelectedCellsAreWrittenAsATable) {
+  D().AddNL(u"before", 0, 0);
+  TRVTableItemInfo* t = AddTable(3, 3);
+  TRVTableItemInfo* nested = AddTable(1, 2, t->Cells(1, 1));
+  nested->Cells(0, 0)->SetItemTextW(0, u"inner one");
+  D().AddNL(u"after", 0, 0);
+  V->Format();
+  t->Select(0, 1, 1, 1);
+  const std::string doc = Parts(nullptr, true)["word/document.xml"];
+  const size_t tbl = doc.find("<w:tbl>");
+  ASSERT_NE(tbl, std::string::npos) << doc;
+  const std::string outer = doc.substr(tbl);
+  size_t rows = 0;
+  for (size_t p = outer.find("<w:tr>"); p != std::string::npos; p = outer.find("<w:tr>", p + 1)) ++rows;
+  EXPECT_EQ(rows, 3u) << "two rows and the nested table's one";
+  for (const char* text : {"r0c1", "r0c2", "r1c2", "inner one"}) EXPECT_NE(doc.find(text), std::string::npos) << text;
+  for (const char* text : {"r0c0", "r1c0", "r2c1", "before", "after"}) EXPECT_EQ(doc.find(text), std::string::npos) << text;
+  TRVMemoryStream rtf;
+  ASSERT_TRUE(V->SaveRTFToStream(rtf, true));
+  for (const char* text : {"r0c1", "r0c2", "r1c2", "inner one"}) EXPECT_NE(rtf.Bytes().find(text), std::string::npos) << text;
+}
+
 // The table's grid and the properties that come from its paragraph, padding and colour.
 TEST_F(DocXPackage, TableGridAndProperties) {
   TParaInfo* centred = Style.ParaStyles()->Add();

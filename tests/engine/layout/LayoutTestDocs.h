@@ -326,7 +326,11 @@ class TTestCellsItem : public TRVNonTextItemInfo {
     const Integer left = d->GetObjectLeft() + CellGap + i * (CellWidth + CellGap), top = d->GetObjectTop() + CellGap;
     return TRect(left, top, left + CellWidth, top + CellHeight);
   }
+  // The point comes relative to the item (the corner of its draw item).
   TCustomRVData* GetSubRVDataAt(Integer X, Integer Y, bool ReturnClosest) override {
+    const TRVDrawLineInfo* d = dynamic_cast<TCustomRVFormattedData*>(Parent)->DrawItems[DrawItemNo];
+    X += d->Left;
+    Y += d->Top;
     Integer closest = -1, distance = 0;
     for (Integer i = 0; i < CellCount(); ++i) {
       const TRect r = CellBox(i);

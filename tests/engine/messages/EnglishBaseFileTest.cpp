@@ -140,7 +140,7 @@ TEST_F(LangFolderTest, TranslationExportedFromTheBaseFileLoadsAtStartUp) {
   ASSERT_TRUE(model.OpenLanguageFile(u"French.uil"));
   model.SortByRowNumber();
   MakeLangFolder();
-  model.ExportLangFile(u"Lang/" + model.ExportTarget(), model.EnglishName, model.NativeName);
+  model.ExportLangFile(u"Lang/" + ExtractFileName(model.ExportTarget()), model.EnglishName, model.NativeName);
   TStringList exported;
   exported.LoadFromFile(u"Lang/French.lang");
   ASSERT_EQ(exported.Count(), 3038);

@@ -53,6 +53,7 @@ uint8_t TRealInput::KeyCode(uint32_t KeySym) {
 }
 
 void TRealInput::MoveTo(QPoint Global) {
+  FLast = Global;
   if (!ThroughX()) {
     QTest::mouseMove(FTop->windowHandle(), FTop->mapFromGlobal(Global));
     return;
@@ -61,13 +62,44 @@ void TRealInput::MoveTo(QPoint Global) {
   Sync();
 }
 
-void TRealInput::Click(QPoint Global) {
+void TRealInput::Click(QPoint Global, Qt::MouseButton Button) {
   if (!ThroughX()) {
-    QTest::mouseClick(FTop->windowHandle(), Qt::LeftButton, {}, FTop->mapFromGlobal(Global));
+    FLast = Global;
+    QTest::mouseClick(FTop->windowHandle(), Button, {}, FTop->mapFromGlobal(Global));
+    return;
+  }
+  // The core pointer's buttons: 1 left, 2 middle, 3 right.
+  const uint8_t button = Button == Qt::RightButton ? 3 : Button == Qt::MiddleButton ? 2 : 1;
+  MoveTo(Global);
+  Fake(XCB_BUTTON_PRESS, button);
+  Fake(XCB_BUTTON_RELEASE, button);
+  Sync();
+}
+
+void TRealInput::DoubleClick(QPoint Global) {
+  MoveTo(Global);
+  Click(Global);
+  // Qt takes a press of the same millisecond as the release before it for a repeat of it.
+  QTest::qWait(30);
+  Click(Global);
+}
+
+void TRealInput::Press(QPoint Global) {
+  if (!ThroughX()) {
+    FLast = Global;
+    QTest::mousePress(FTop->windowHandle(), Qt::LeftButton, {}, FTop->mapFromGlobal(Global));
     return;
   }
   MoveTo(Global);
   Fake(XCB_BUTTON_PRESS, 1);
+  Sync();
+}
+
+void TRealInput::Release() {
+  if (!ThroughX()) {
+    QTest::mouseRelease(FTop->windowHandle(), Qt::LeftButton, {}, FTop->mapFromGlobal(FLast));
+    return;
+  }
   Fake(XCB_BUTTON_RELEASE, 1);
   Sync();
 }

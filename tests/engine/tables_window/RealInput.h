@@ -21,7 +21,12 @@ class TRealInput {
   // The pointer to a point of the screen, the left button clicked there, wheel notches turned
   // there (positive: down, towards the user).
   void MoveTo(QPoint Global);
-  void Click(QPoint Global);
+  void Click(QPoint Global, Qt::MouseButton Button = Qt::LeftButton);
+  // Two clicks of the left button within the double-click time.
+  void DoubleClick(QPoint Global);
+  // The left button pressed there, or let go where the pointer is.
+  void Press(QPoint Global);
+  void Release();
   void Wheel(QPoint Global, int Notches);
   // A key pressed and let go, with Control held when asked. Letters, PageDown, Down and End.
   void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
@@ -37,6 +42,7 @@ class TRealInput {
   struct xcb_connection_t* FConnection = nullptr;
   uint32_t FRoot = 0;
   void Fake(uint8_t Type, uint8_t Detail, int X = 0, int Y = 0);
+  QPoint FLast;  // where the pointer went last (offscreen)
   uint8_t KeyCode(uint32_t KeySym);
   void Sync() const;
 };

@@ -165,6 +165,7 @@ class TRVDocXBodyWriter {
   void WriteItems(Integer First, Integer Last, Integer FirstOffs, Integer LastOffs, bool Progress);
   // The paragraph that must follow the content of a cell that does not end in a paragraph.
   void WriteCellEnd();
+  void WriteSelectedItem(Integer ItemNo);
 
  private:
   TCustomRVData* FData;
@@ -350,11 +351,28 @@ void TRVDocXBodyWriter::WriteTextItem(Integer ItemNo, Integer StyleNo, const TRV
     if (inRunCode) {
       Write(EncodeText(ItemNo, Text, true));
     } else {
-      // Symbol fonts map their glyphs to the code units themselves.
+      // Symbol fonts map their glyphs to the codes themselves; a character that is no symbol code
+      // (Greek read as Unicode, say) is text of its own, drawn in a font that has it.
       const TRVAnsiString fontAttr = "<w:sym w:font=\"" + RVMakeOOXMLStr2(font->FontName()) + "\" w:char=\"";
       TRVAnsiString syms;
       syms.reserve(Text.size() * (fontAttr.size() + 8));
-      for (Char c : Text) syms += fontAttr + RVIntToHexA(static_cast<Integer>(c), 4) + "\"/>";
+      TRVUnicodeString plain;
+      auto flushPlain = [&] {
+        if (plain.empty()) return;
+        Write(syms);
+        syms.clear();
+        RVWriteOOXMLTextElement(&FStream, "w:t", RVMakeOOXMLStr(plain));
+        plain.clear();
+      };
+      for (Char c : Text) {
+        if (RVSymbolCodeOf(c) < 0) {
+          plain += c;
+          continue;
+        }
+        flushPlain();
+        syms += fontAttr + RVIntToHexA(static_cast<Integer>(c), 4) + "\"/>";
+      }
+      flushPlain();
       Write(syms);
     }
   } else {
@@ -461,7 +479,16 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
       bool outside = false;
       if (i == First) outside = isText ? len > 0 && FirstOffs >= len + 1 : FirstOffs >= 1;
       if (i == Last && !outside) outside = isText ? len > 0 && LastOffs <= 1 : LastOffs <= 0;
-      if (outside) continue;
+      if (outside) {
+        // A range that begins at the end of a paragraph holds that paragraph's end: an empty
+        // paragraph in its properties, so that the next one keeps its own.
+        if (i == First && First < Last && item->GetBoolValue(rvbpDocXInRun)) {
+          OpenParagraph(i);
+          FLastInRun = true;
+          firstWritten = false;
+        }
+        continue;
+      }
     }
     TRVUnicodeString text;
     if (isText) {
@@ -470,16 +497,16 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
       const Integer to = i == Last ? std::clamp(LastOffs, from, len + 1) : len + 1;
       text = fullText.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from));
     }
-    // 2. A page break before the item (never before the first item of a main text).
-    if (item->PageBreakBefore() && !(root && i == 0)) {
+    // 2. A page break before the item (never before the first item of a main text): a break
+    // before the text of the item's paragraph, so that the new page starts with that paragraph;
+    // an item that takes whole lines gets a paragraph of its own holding the break.
+    const bool inRun = item->GetBoolValue(rvbpDocXInRun);
+    const bool pageBreak = item->PageBreakBefore() && !(root && i == 0);
+    if (pageBreak && !inRun) {
       CloseParagraph();
       Write("<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>");
-      if (item->BR()) {
-        Write("<w:p>");
-        FParaOpen = true;
-      }
     }
-    if (item->GetBoolValue(rvbpDocXInRun)) {
+    if (inRun) {
       // 3. Items that live in a run.
       if (firstWritten || !FParaOpen || (!item->SameAsPrev() && !item->BR())) {
         OpenParagraph(i);
@@ -487,7 +514,10 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
           Write("<w:r><w:rPr><w:sz w:val=\"1\"/></w:rPr>" + BreakOf(item) + "</w:r>");
       }
       DoHyperlink(i, item);
-      if (item->BR()) Write("<w:r>" + BreakOf(item) + "</w:r>");
+      if (pageBreak)
+        Write("<w:r><w:br w:type=\"page\"/></w:r>");
+      else if (item->BR())
+        Write("<w:r>" + BreakOf(item) + "</w:r>");
       Write(FData->GetOOXMLCheckpointStr(item->Checkpoint(), FSaving));
       if (isText) {
         const Integer styleNo = FData->GetActualStyle(item);
@@ -510,6 +540,11 @@ void TRVDocXBodyWriter::WriteItems(Integer First, Integer Last, Integer FirstOff
     if (Progress) FData->SaveProgressRun(progress, i - First, Last - First, rvloDocXWrite);
   }
   CloseParagraph();
+}
+
+void TRVDocXBodyWriter::WriteSelectedItem(Integer ItemNo) {
+  FData->GetItem(ItemNo)->SaveOOXMLSelection(FStream, FData, ItemNo, FSaving, FHiddenParent);
+  FLastInRun = false;
 }
 
 void TRVDocXBodyWriter::WriteCellEnd() {
@@ -556,7 +591,11 @@ void RVSaveOOXMLDocumentToStream(TCustomRVData* RVData, TStream& Stream, const T
   TCustomRVItemInfo* selected;
   RVData->GetRVFSaveRange(RVData->GetRVFSaveScope(SelectionOnly), first, last, firstOffs, lastOffs, firstPart,
                           lastPart, selected);
-  if (!selected && first >= 0 && last >= first && last < RVData->ItemCount()) {
+  if (selected) {
+    // A partially selected item (cells of a table) is the selection alone.
+    const Integer itemNo = RVData->GetItemNo(selected);
+    if (itemNo >= 0) writer.WriteSelectedItem(itemNo);
+  } else if (first >= 0 && last >= first && last < RVData->ItemCount()) {
     bool progress = false;
     if (RootDocument && mainPart) {
       Integer start = 0;

@@ -88,7 +88,7 @@ class THTMLCSSDocWriter {
   bool IsHeadingPara(Integer ParaNo) const { return FStyle->ParaStyles()->GetItem(ParaNo)->IsHeading(6); }
 
   void ClosePara(Integer ItemNo);
-  void CloseListItem(Integer ItemNo);
+  void CloseListItem(Integer ItemNo, bool HoldsNextList = false);
   void CloseList();
   void StartParagraph(Integer ItemNo, TCustomRVItemInfo* Item, TColor Color);
   void WriteItem(Integer ItemNo, TCustomRVItemInfo* Item);
@@ -363,9 +363,12 @@ void THTMLCSSDocWriter::ClosePara(Integer ItemNo) {
   FParaKind = pkNone;
 }
 
-void THTMLCSSDocWriter::CloseListItem(Integer ItemNo) {
+void THTMLCSSDocWriter::CloseListItem(Integer ItemNo, bool HoldsNextList) {
   if (!FListItem) return;
-  Line("</li>");
+  if (HoldsNextList)
+    Put("\r\n");
+  else
+    Line("</li>");
   FSD.DecIndent();
   Put(ParaExtraCode(ItemNo, false));
   FListItem = nullptr;
@@ -380,7 +383,7 @@ void THTMLCSSDocWriter::CloseList() {
 
 void THTMLCSSDocWriter::StartParagraph(Integer ItemNo, TCustomRVItemInfo* Item, TColor Color) {
   if (FListItem)
-    CloseListItem(ItemNo);
+    CloseListItem(ItemNo, RVHTMLListItemHoldsNext(FListItem, Item, FStyle, FSD.SaveOptions));
   else
     ClosePara(ItemNo);
   TParaInfo* para = FStyle->ParaStyles()->GetItem(Item->ParaNo);

@@ -58,7 +58,7 @@ class THTMLDocWriter {
   TRVAnsiString ParaAttrs(TCustomRVItemInfo* Item) const;
   void OpenPara(Integer ItemNo);
   void ClosePara(Integer ItemNo);
-  void CloseListItem(Integer ItemNo);
+  void CloseListItem(Integer ItemNo, bool HoldsNextList = false);
   void CloseList();
   void WriteDocBody(TColor Color);
   void WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak);
@@ -68,6 +68,9 @@ class THTMLDocWriter {
   TRVHTMLSavingData& FSD;
   TRVStyle* FStyle;
   TRVAnsiString FDefOpen, FDefClose;
+  // XHTML has no font element around blocks: the default markup opens inside each paragraph and
+  // list item instead of around the whole body.
+  bool FDefInBlocks = false;
   // The tags of each text style against style 0, made when the style is first met.
   struct TStyleTags {
     bool Made = false;
@@ -97,7 +100,13 @@ void THTMLDocWriter::WriteHead(TColor Color, IRVBackgroundInfo* Background) {
     if (!charset.empty()) Put(" encoding=\"" + charset + "\"");
     Line("?>");
   }
-  Line("<html><head><title>" + Conv(RVMakeXMLStrW(FSD.Title)) + "</title>");
+  // An XHTML page declares its document type and namespace: the transitional one, which has the
+  // presentational tags and attributes this page uses.
+  if (o.Contains(rvsoXHTML))
+    Line("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">");
+  Line(TRVAnsiString(o.Contains(rvsoXHTML) ? "<html xmlns=\"http://www.w3.org/1999/xhtml\">" : "<html>") +
+       "<head><title>" + Conv(RVMakeXMLStrW(FSD.Title)) + "</title>");
   if (!charset.empty())
     Line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" + FSD.GetEndingSlash() +
          ">");
@@ -105,21 +114,29 @@ void THTMLDocWriter::WriteHead(TColor Color, IRVBackgroundInfo* Background) {
   Line("</head>");
   Put("<body");
   if (Color != clNone) Put(" bgcolor=" + RVGetHTMLColorStrA(Color, true));
+  bool fixedBack = false;
   if (Background && Background->GetStyleOrdinal() != kHtmlBackNoBitmap && Background->GetImage() &&
       !Background->GetImage()->GetEmpty()) {
     const UnicodeString location = FData->SaveBackgroundToHTML(Background->GetImage(), Color, &FSD);
     if (!location.empty()) {
       Put(" background=\"" + Conv(RVMakeXMLStrW(location)) + "\"");
-      if (Background->GetStyleOrdinal() != kHtmlBackTiledAndScrolled)
-        Put(" bgproperties=" + FSD.GetStrAttrVal("fixed"));
+      fixedBack = Background->GetStyleOrdinal() != kHtmlBackTiledAndScrolled;
+      if (fixedBack && !o.Contains(rvsoXHTML)) Put(" bgproperties=" + FSD.GetStrAttrVal("fixed"));
     }
   }
   const TRVAnsiString bodyAttr = ExtraCode(rv_thms_BodyAttribute);
   if (!bodyAttr.empty()) Put(" " + bodyAttr);
-  Line(" leftmargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.LeftMargin)) +
-       " topmargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.TopMargin)) +
-       " rightmargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.RightMargin)) +
-       " bottommargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.BottomMargin)) + ">");
+  const auto px = [&](auto Margin) { return FStyle->StandardPixelsToHTMLPixels(Margin); };
+  if (o.Contains(rvsoXHTML)) {
+    // XHTML has no margin or background-fixing attributes on the body: the same said in CSS.
+    Line(" style=\"margin: " + std::to_string(px(FSD.TopMargin)) + "px " + std::to_string(px(FSD.RightMargin)) +
+         "px " + std::to_string(px(FSD.BottomMargin)) + "px " + std::to_string(px(FSD.LeftMargin)) + "px;" +
+         (fixedBack ? " background-attachment: fixed;" : "") + "\">");
+  } else {
+    Line(" leftmargin=" + FSD.GetIntAttrVal(px(FSD.LeftMargin)) + " topmargin=" + FSD.GetIntAttrVal(px(FSD.TopMargin)) +
+         " rightmargin=" + FSD.GetIntAttrVal(px(FSD.RightMargin)) +
+         " bottommargin=" + FSD.GetIntAttrVal(px(FSD.BottomMargin)) + ">");
+  }
   Put(ExtraCode(rv_thms_Body));
 }
 
@@ -181,7 +198,7 @@ void THTMLDocWriter::OpenPara(Integer ItemNo) {
     text = "<font size=" + FSD.GetIntAttrVal(1) + "><br" + ClearAttr(item) + FSD.GetEndingSlash() + "></font>" + text;
   if (!text.empty()) text = FSD.Indent + text;
   if (FParaIsDiv) text += "\r\n";
-  else if (FParaTag.size() == 2 && FParaTag[0] == 'h')
+  else if ((FParaTag.size() == 2 && FParaTag[0] == 'h') || (FDefInBlocks && !FParaTag.empty()))
     text += FDefOpen;
   Put(text);
   FParaOpen = true;
@@ -190,7 +207,7 @@ void THTMLDocWriter::OpenPara(Integer ItemNo) {
 void THTMLDocWriter::ClosePara(Integer ItemNo) {
   if (!FParaOpen) return;
   TRVAnsiString text;
-  if (FParaTag.size() == 2 && FParaTag[0] == 'h')
+  if ((FParaTag.size() == 2 && FParaTag[0] == 'h') || (FDefInBlocks && !FParaTag.empty() && !FParaIsDiv))
     text = FDefClose + "</" + FParaTag + ">";
   else if (!FParaTag.empty())
     text = (FParaIsDiv ? FSD.Indent : "") + "</" + FParaTag + ">";
@@ -199,10 +216,14 @@ void THTMLDocWriter::ClosePara(Integer ItemNo) {
   FParaOpen = false;
 }
 
-void THTMLDocWriter::CloseListItem(Integer ItemNo) {
+void THTMLDocWriter::CloseListItem(Integer ItemNo, bool HoldsNextList) {
   if (!FListItem) return;
-  Line("</li>");
-  if (FDivInListItem) Line(FSD.Indent + "</div>");
+  if (FDefInBlocks) Put(FDefClose);
+  if (FDivInListItem) Put("</div>");
+  if (HoldsNextList)
+    Put("\r\n");
+  else
+    Line("</li>");
   FSD.DecIndent();
   Put(ParaExtraCode(ItemNo, false));
   FListItem = nullptr;
@@ -247,7 +268,8 @@ void THTMLDocWriter::WriteDocBody(TColor Color) {
   if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) {
     FDefOpen = ConvCP0(FSD.OpenFontTag(ts0, ts0, false));
     FDefClose = FSD.CloseFontTag(ts0, ts0, false);
-    Line(FSD.Indent + FDefOpen);
+    FDefInBlocks = FSD.SaveOptions.Contains(rvsoXHTML);
+    if (!FDefInBlocks) Line(FSD.Indent + FDefOpen);
   }
   const auto writeItem = [&](Integer i) {
     TCustomRVItemInfo* item = FData->GetItem(i);
@@ -256,7 +278,7 @@ void THTMLDocWriter::WriteDocBody(TColor Color) {
         Put("<br" + ClearAttr(item) + FSD.GetEndingSlash() + ">");
       } else {
         if (FListItem)
-          CloseListItem(i);
+          CloseListItem(i, RVHTMLListItemHoldsNext(FListItem, item, FStyle, FSD.SaveOptions));
         else
           ClosePara(i);
         if (item->StyleNo == kHtmlMarkerStyle) {
@@ -273,15 +295,18 @@ void THTMLDocWriter::WriteDocBody(TColor Color) {
             FListItem = marker;
             FListMarker = marker;
             FSD.IncIndent();
-            const TRVAnsiString attrs = ParaAttrs(item);
-            if (!attrs.empty()) {
-              Line(FSD.Indent + "<div" + attrs + ">");
-              FDivInListItem = true;
-            }
             if (level->HasNumbering())
               Put(FSD.Indent + "<li value=" + FSD.GetIntAttrVal(marker->Counter) + PageBreakAttr(item) + ">");
             else
               Put(FSD.Indent + "<li" + PageBreakAttr(item) + ">");
+            // The paragraph's alignment and direction go on a block inside the item (a list holds
+            // nothing but items).
+            const TRVAnsiString attrs = ParaAttrs(item);
+            if (!attrs.empty()) {
+              Put("<div" + attrs + ">");
+              FDivInListItem = true;
+            }
+            if (FDefInBlocks) Put(FDefOpen);
           }
         } else if (item->StyleNo == kHtmlBreakStyle) {
           CloseList();
@@ -324,7 +349,7 @@ void THTMLDocWriter::WriteDocBody(TColor Color) {
     if (FListItem) CloseListItem(count);
     CloseList();
     ClosePara(count);
-    if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) Line(FSD.Indent + FDefClose);
+    if (!FSD.SaveOptions.Contains(rvsoDefault0Style) && !FDefInBlocks) Line(FSD.Indent + FDefClose);
     FData->SaveHTMLCheckpoint(Out(), FData->NotAddedCP, &FSD, FCPCounter);
   };
   RVHTMLWalkItems(FData, FSD, FPage, Color, writeItem, afterLast);
@@ -338,6 +363,13 @@ void TRVHTMLPageBuffer::Flush() {
   if (FBuf.empty()) return;
   FStream.WriteString(FBuf);
   FBuf.clear();
+}
+
+bool RVHTMLListItemHoldsNext(const TRVMarkerItemInfo* ListItem, const TCustomRVItemInfo* Next, TRVStyle* Style,
+                             TRVSaveOptions Options) {
+  if (!ListItem || Options.Contains(rvsoMarkersAsText) || Next->StyleNo != kHtmlMarkerStyle) return false;
+  const auto* marker = static_cast<const TRVMarkerItemInfo*>(Next);
+  return marker->ListNo == ListItem->ListNo && marker->Level > ListItem->Level && marker->GetLevelInfo(Style);
 }
 
 std::string RVHTMLExtraCode(TCustomRVData* RVData, TRVHTMLSaveArea Area, bool CSSVersion,
@@ -405,8 +437,11 @@ void RVHTMLWriteBodyWithHeaderFooter(TCustomRVData* RVData, TRVHTMLSavingData& S
                                : Doc->SaveHTMLToStream(Page.Out(), Color, nullptr, &SavingData);
     if (!ok) throw Exception(u"A header or footer was not written");
   };
+  // The strict document type has neither the clear attribute nor a line break directly in the body.
   const std::string separator =
-      "<br clear=" + SavingData.GetStrAttrVal("all") + SavingData.GetEndingSlash() + ">";
+      CSSVersion && SavingData.SaveOptions.Contains(rvsoMarkersAsText)
+          ? std::string("<div style=\"clear: both\"></div>")
+          : "<br clear=" + SavingData.GetStrAttrVal("all") + SavingData.GetEndingSlash() + ">";
   if (header && header->ItemCount() > 0) {
     writeSubDoc(header);
     Page.Line(separator);

@@ -41,6 +41,13 @@ class TRVHTMLPageBuffer {
   TStream& FStream;
   std::string FBuf;
 };
+class TCustomRVItemInfo;
+class TRVMarkerItemInfo;
+class TRVStyle;
+// Whether the open list item ListItem stays open to hold the list that Next, the item starting the
+// next paragraph, begins: a marker of a deeper level of the same list written as a list element.
+bool RVHTMLListItemHoldsNext(const TRVMarkerItemInfo* ListItem, const TCustomRVItemInfo* Next, TRVStyle* Style,
+                             TRVSaveOptions Options);
 // The root events' extra code of an area, converted (empty when no application answers).
 std::string RVHTMLExtraCode(TCustomRVData* RVData, TRVHTMLSaveArea Area, bool CSSVersion,
                             const TRVHTMLSavingData& SavingData);

@@ -165,7 +165,7 @@ constexpr TRVRTFsymbol RVRTFUnsortedKeywordList[] = {
     Fixed("fscript", rtf_prop_FontFamily, 4), Fixed("fdecor", rtf_prop_FontFamily, 5),
     Fixed("ftech", rtf_prop_FontFamily, 6), Fixed("fbidi", rtf_prop_FontFamily, 7), Prop("cpg", rtf_prop_FontCodePage),
     // style sheet
-    Prop("s", rtf_prop_ParaStyle), Prop("cs", rtf_prop_CharStyle), Prop("ts", rtf_prop_TableStyle),
+    Prop("s", rtf_prop_ParaStyle), CharProp("cs", rtf_prop_CharStyle), Prop("ts", rtf_prop_TableStyle),
     Prop("ds", rtf_prop_SectStyle), Prop("sbasedon", rtf_prop_BasedOn), Prop("slink", rtf_prop_StyleLink),
     Prop("snext", rtf_prop_NextStyle), Prop("additive", rtf_prop_Additive), Prop("shidden", rtf_prop_StyleHidden),
     Prop("sqformat", rtf_prop_QuickAccess),

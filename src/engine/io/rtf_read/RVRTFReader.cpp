@@ -527,13 +527,13 @@ TRVRTFErrorCode TRVRTFReader::DispatchKeyword(const TRVRTFsymbol& Entry, Integer
       return ChangeDestination(static_cast<TRVRTFDestAction>(idx));
     case rtf_kwd_Prop: {
       const Integer value = Entry.UseDef || !fParam ? Entry.DefValue : Param;
+      const auto action = static_cast<TRVRTFPropAction>(idx);
       if (RTFState().rds == rdsNorm && (Entry.AffectTo == rtf_af_CharProp || Entry.AffectTo == rtf_af_BothProp)) {
+        if (action != rtf_prop_Hidden && HighSurrogatePending()) return ApplyCharPropKeepingPair(action, value);
         const TRVRTFErrorCode ec = Flush(false, true);
         if (ec != rtf_ec_OK) return ec;
       }
-      const auto action = static_cast<TRVRTFPropAction>(idx);
-      if (FRecords.ApplyPropChange(action, value)) return rtf_ec_OK;
-      return ReaderPropChange(action, value);
+      return ApplyProp(action, value);
     }
     case rtf_kwd_Spec:
       lParam = Param;
@@ -541,6 +541,50 @@ TRVRTFErrorCode TRVRTFReader::DispatchKeyword(const TRVRTFsymbol& Entry, Integer
     default:
       return rtf_ec_BadTable;
   }
+}
+
+TRVRTFErrorCode TRVRTFReader::ApplyProp(TRVRTFPropAction Action, Integer Value) {
+  if (FRecords.ApplyPropChange(Action, Value)) return rtf_ec_OK;
+  return ReaderPropChange(Action, Value);
+}
+
+bool TRVRTFReader::HighSurrogatePending() const { return !TextW.empty() && TextW.back() >= 0xD800 && TextW.back() <= 0xDBFF; }
+
+namespace {
+// Whether two character records give text the same look (the \uc count is no formatting).
+bool RVRTFSameTextFormatting(const TRVRTFCharProperties& a, const TRVRTFCharProperties& b) {
+  return a.Hidden == b.Hidden && a.IsProtected == b.IsProtected && a.BiDiMode == b.BiDiMode && a.Color == b.Color &&
+         a.BackColor == b.BackColor && a.UnderlineColor == b.UnderlineColor && a.BorderColor == b.BorderColor &&
+         a.SizeDouble == b.SizeDouble && a.FontIndex == b.FontIndex && a.CharScaleX == b.CharScaleX &&
+         a.VShiftPt == b.VShiftPt && a.CharSpacingTw == b.CharSpacingTw && a.FHighlight == b.FHighlight &&
+         a.StyleSheetIndex == b.StyleSheetIndex && a.BorderWidthTw == b.BorderWidthTw &&
+         a.BorderSpacingTw == b.BorderSpacingTw && a.Style == b.Style && a.StyleEx == b.StyleEx &&
+         a.SScriptType == b.SScriptType && a.Language == b.Language && a.FontName == b.FontName &&
+         a.UnderlineType == b.UnderlineType && a.BorderType == b.BorderType;
+}
+}  // namespace
+
+// Writers split a character beyond the basic plane with \uc (or another word that changes nothing
+// of the look) between its two halves: the first half then waits for its partner in the same run.
+// A word that does change the look ends the run as any would, in the look it was collected in.
+TRVRTFErrorCode TRVRTFReader::ApplyCharPropKeepingPair(TRVRTFPropAction Action, Integer Value) {
+  TRVRTFCharProperties& props = RTFState().CharProps();
+  const std::unique_ptr<TRVRTFCharProperties> before = RVCreateRTFCharProperties();
+  before->Assign(props);
+  before->FontName = props.FontName;
+  TRVRTFErrorCode ec = ApplyProp(Action, Value);
+  if (ec != rtf_ec_OK) return ec;
+  TRVRTFCharProperties& now = RTFState().CharProps();
+  if (RVRTFSameTextFormatting(*before, now)) return rtf_ec_OK;
+  const std::unique_ptr<TRVRTFCharProperties> after = RVCreateRTFCharProperties();
+  after->Assign(now);
+  after->FontName = now.FontName;
+  now.Assign(*before);
+  ec = Flush(false, true);
+  TRVRTFCharProperties& restored = RTFState().CharProps();
+  restored.Assign(*after);
+  restored.FontName = after->FontName;
+  return ec;
 }
 
 TRVRTFErrorCode TRVRTFReader::ParseSpecialKeyword(Integer Action) {

@@ -259,6 +259,10 @@ class TRVRTFReader : public TComponent {
   // Text and tables (RVRTFReaderText.cpp)
   TRVRTFErrorCode OutputChar(Byte b, bool AllowClose, bool Check);
   TRVRTFErrorCode Flush(bool AllowClose = false, bool Check = false) { return OutputChar(0, AllowClose, Check); }
+  // A property keyword's change of the records, or of the reader's own state.
+  TRVRTFErrorCode ApplyProp(TRVRTFPropAction Action, Integer Value);
+  bool HighSurrogatePending() const;
+  TRVRTFErrorCode ApplyCharPropKeepingPair(TRVRTFPropAction Action, Integer Value);
   TRVRTFErrorCode OutputUnicodeChar(Char c);
   TRVRTFErrorCode DoNewText(TRVRTFPosition Pos, Integer& NextPos);
   // Opens and closes tables up to the level the paragraph asks for; only in body text.

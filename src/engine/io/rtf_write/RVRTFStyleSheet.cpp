@@ -234,6 +234,34 @@ void RVWriteRTFClassicStyleSheet(TStream& Stream, TRVRTFFormatState& State) {
   Stream.WriteString("}");
 }
 
+namespace {
+
+// Whether the template or one it is based on gives the text a size.
+bool TemplateGivesSize(const TRVStyleTemplate* Template) {
+  for (const TRVStyleTemplate* t = Template; t; t = t->Parent())
+    if (t->ValidTextProperties().Contains(rvfiSize)) return true;
+  return false;
+}
+
+// Readers that build a style on its parent's formatting keep what the parent turns on unless the
+// style says otherwise: the words that turn off what the parent has and the template's text lacks.
+std::string WordsTurningOffParent(const TRVStyleTemplate* Template, const TCustomRVFontInfo& Text) {
+  if (!Template->Parent()) return {};
+  TFontInfo parent(nullptr);
+  TRVStyleTemplate::ApplyToTextStyle(Template->Parent(), &parent, nullptr);
+  std::string s;
+  const std::pair<TFontStyle, const char*> styles[] = {
+      {fsBold, "\\b0"}, {fsItalic, "\\i0"}, {fsUnderline, "\\ulnone"}, {fsStrikeOut, "\\strike0"}};
+  for (const auto& [style, word] : styles)
+    if (parent.Style().Contains(style) && !Text.Style().Contains(style)) s += word;
+  if (parent.StyleEx().Contains(rvfsAllCaps) && !Text.StyleEx().Contains(rvfsAllCaps)) s += "\\caps0";
+  if (parent.SubSuperScriptType() != rvsssNormal && Text.SubSuperScriptType() == rvsssNormal) s += "\\nosupersub";
+  if (parent.Options().Contains(rvteoHidden) && !Text.Options().Contains(rvteoHidden)) s += "\\v0";
+  return s;
+}
+
+}  // namespace
+
 void RVWriteRTFStyleTemplateSheet(TStream& Stream, TRVRTFFormatState& State,
                                   const TRVIntegerList* StyleTemplateToFont) {
   TRVStyle* style = State.Style;
@@ -292,7 +320,10 @@ void RVWriteRTFStyleTemplateSheet(TStream& Stream, TRVRTFFormatState& State,
     Stream.WriteString(s);
     TFontInfo text(nullptr);
     TRVStyleTemplate::ApplyToTextStyle(t, &text, nullptr);
-    WriteTextFormattingOf(Stream, State, &text, -1, true, kind == rvstkText || t->Parent());
+    const bool sizeOmitted = kind == rvstkText && !TemplateGivesSize(t);
+    const std::string turnedOff = WordsTurningOffParent(t, text);
+    Stream.WriteString(turnedOff);
+    WriteTextFormattingOf(Stream, State, &text, -1, true, sizeOmitted);
     Stream.WriteString(State.ExtraCode(rv_rtfs_StyleTemplate, t, i, -1, true) +
                        RVMakeRTFUnicodeStr(t->Name(), cp, dup) + ";}");
     ++number;
@@ -305,8 +336,8 @@ void RVWriteRTFStyleTemplateSheet(TStream& Stream, TRVRTFFormatState& State,
       if (basedOn >= 0) s += SheetNum("\\sbasedon", basedOn);
     }
     s += fontOf(i);
-    Stream.WriteString(s);
-    WriteTextFormattingOf(Stream, State, &text, -1, true, true);
+    Stream.WriteString(s + turnedOff);
+    WriteTextFormattingOf(Stream, State, &text, -1, true, !TemplateGivesSize(t));
     Stream.WriteString(State.ExtraCode(rv_rtfs_StyleTemplateText, t, i, -1, true) +
                        RVMakeRTFUnicodeStr(templates->MakeNameUnique(t->Name() + u" Text"), cp, dup) + ";}");
     ++number;

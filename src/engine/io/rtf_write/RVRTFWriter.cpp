@@ -184,7 +184,12 @@ class TRVRTFBodyWriter {
     const Integer len = isText ? static_cast<Integer>(item->ItemText.size()) : 0;
     const bool insideOneText = isText && StartItem == EndItem;
     if (!insideOneText) {
-      if (i == StartItem && (isText ? len > 0 && StartOffs > len : StartOffs >= 1)) return;
+      if (i == StartItem && (isText ? len > 0 && StartOffs > len : StartOffs >= 1)) {
+        // A selection that begins at the end of a paragraph holds that paragraph's end: the
+        // paragraph after it starts with its break, as the selection's RVF and text have it.
+        if (FSelectionOnly && !item->GetBoolValue(rvbpFullWidth)) FData->State.Exclude(rvstRTFSkipPar);
+        return;
+      }
       if (i == EndItem && (isText ? len > 0 && EndOffs <= 1 : EndOffs <= 0)) {
         if (FSelectionOnly && !item->SameAsPrev() && !item->BR()) {
           CloseField();

@@ -189,10 +189,14 @@ void ToDocument(TCustomRVFormattedData& Data, Integer& X, Integer& Y, bool Coord
 }
 
 // The sub-document of item ItemNo under the document point (X, Y), with the point moved into its
-// box; nullptr when there is none.
+// box; nullptr when there is none. Items look their documents up by a point of their own (a
+// table's cells lie in the table's coordinates), wherever the item stands in the document.
 TCustomRVFormattedData* SubDocumentAt(TCustomRVFormattedData& Data, Integer ItemNo, Integer& X, Integer& Y,
                                       bool ReturnClosest) {
-  TCustomRVFormattedData* sub = Formatted(Data.GetItem(ItemNo)->GetSubRVDataAt(X, Y, ReturnClosest));
+  Integer itemLeft, itemTop;
+  if (!Data.GetItemCoords(ItemNo, itemLeft, itemTop)) return nullptr;
+  TCustomRVFormattedData* sub =
+      Formatted(Data.GetItem(ItemNo)->GetSubRVDataAt(X - itemLeft, Y - itemTop, ReturnClosest));
   if (!sub) return nullptr;
   Integer left, top, subLeft, subTop;
   Data.GetOriginEx(left, top);
@@ -258,6 +262,8 @@ void TCustomRVFormattedData::SelectWordAt(Integer X, Integer Y) {
     target->SetSelectionBounds(itemNo, offs, itemNo, offs + static_cast<Integer>(word.size()));
   else
     target->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  // A word of a cell becomes the control's selection, as a double click makes it.
+  if (target != this) target->ChooseMe();
   Invalidate();
 }
 
