@@ -256,9 +256,6 @@ TEST_F(VazeVedaIOTest, RVFCarriesColourBackgroundAndLayout) {
   EXPECT_FALSE(V->SaveRVFToStream(failing, false));
 }
 
-// The styles that RVF brings reach the viewer that reads them: a list level drawn from an image
-// list finds the list its tag names through the viewer's event, and the styles that an insertion
-// merges in are reported as added.
 // The background record of each placement, with and without a picture: a background that has
 // no picture (the viewer's bitmap is empty, or was emptied) is the record's short form with no
 // data lines, never a picture record of an empty bitmap; style 0 never writes its picture.
@@ -318,6 +315,9 @@ TEST_F(VazeVedaIOTest, BackgroundRecordsOfEveryStyleWithAndWithoutAPicture) {
   }
 }
 
+// The styles that RVF brings reach the viewer that reads them: a list level drawn from an image
+// list finds the list its tag names through the viewer's event, and the styles that an insertion
+// merges in are reported as added.
 TEST_F(VazeVedaIOTest, StylesReadFromRVFFindTheirImageListsAndAreReportedAdded) {
   TCustomImageList written(Form.get()), found(Form.get());
   written.SetTag(7);
