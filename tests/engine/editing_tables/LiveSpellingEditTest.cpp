@@ -121,6 +121,11 @@ TEST_P(LiveSpellingEditTest, MarksLieOnTheRejectedWordsAfterEveryKindOfChange) {
       {"bold from one word into the next", [](F& t) { t.Select(0, 5, 0, 10); t.E->ApplyTextStyle(1); }},
       {"typing before a word", [](F& t) { t.Caret(0, 8); t.Type(u"ok "); }},
       {"typing into a word", [](F& t) { t.Caret(0, 6); t.Type(u"x"); }},
+      {"typing a character of two units before the words",
+       [](F& t) {
+         t.Caret(0, 1);
+         t.Typed()->Perform(WM_UNICHAR, 0x1F600, 0);
+       }},
       {"typing in a paragraph the worker has not come back to",
        [](F& t) {
          t.Caret(0, 1);

@@ -88,9 +88,18 @@ void TCustomVazeVeda::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
 
 // The worker knows documents by their source: an in-place editor's document is asked as the
 // cell it edits (for a key press as for a deletion).
-void TCustomVazeVeda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch) {
+void TCustomVazeVeda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index,
+                                                   const TRVUnicodeString& Ch) {
   AdjustAfterEdit(GetRootWordEnumThread(), ARVData, ItemNo, [&](TCustomRVData* Data, TCustomRVItemInfo* Item) {
-    return Item->AdjustWordPaintersOnInsert(Index, Data->GetItemTextW(ItemNo), ch, Data);
+    // The marks move over every unit of the character, one after the other.
+    TRVUnicodeString text = Data->GetItemTextW(ItemNo);
+    bool touched = false;
+    for (size_t k = 0; k < Ch.size(); ++k) {
+      const Integer at = Index + Integer(k);
+      touched = Item->AdjustWordPaintersOnInsert(at, text, Ch[k], Data) || touched;
+      if (at >= 1 && at <= Integer(text.size()) + 1) text.insert(size_t(at - 1), 1, Ch[k]);
+    }
+    return touched;
   });
 }
 
