@@ -32,7 +32,7 @@ bool RunRejects(const TRVUnicodeString& Word) {
 }
 
 // A structure command on a table of the document, as an application gives it (inside the
-// item-modify bracket and followed by the change notice), now and then while a cell of it is
+// item-modify bracket and mostly followed by the change notice), now and then while a cell of it is
 // edited and after typing there; the cell editor may stay open afterwards.
 bool RunTableStep(TEditContext& C) {
   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(C.Data.GetEditorControl());
@@ -92,19 +92,15 @@ bool RunTableStep(TEditContext& C) {
       C.Note("split a cell");
       break;
   }
-  // Now and then the command alone, with no bracket and no change notice: the table sets the
-  // worker back and on by itself.
-  if (C.Chance(25)) {
-    C.Note("(alone)");
-    command();
-    return true;
-  }
+  // Now and then with no change notice: the table sends the worker back and on by itself.
+  const bool notice = !C.Chance(25);
+  if (!notice) C.Note("no change notice");
   const Integer no = C.Data.GetItemNo(t);
   Integer modify = 0;
   editor->BeginItemModify(no, modify);
   command();
   editor->EndItemModify(no, modify);
-  editor->Change();
+  if (notice) editor->Change();
   return true;
 }
 
@@ -160,6 +156,7 @@ std::string RunLiveSpellSeed(uint32_t Seed, Integer Steps, std::map<std::string,
     }
     c.Log.clear();
     bool done = false;
+    std::string fault;
     try {
       // The editor's own calls, which stop the worker and tell of the change themselves.
       if (std::strcmp(op->Name, "undo") == 0 || std::strcmp(op->Name, "redo") == 0 ||
@@ -184,10 +181,12 @@ std::string RunLiveSpellSeed(uint32_t Seed, Integer Steps, std::map<std::string,
       data.LiveSpellCurrentItem();
       control.ContinueLiveSpelling();
     } catch (const Exception& e) {
-      c.Note(std::string("raised ") + e.what());
+      fault = "raised " + std::string(e.what());
     }
     if (done) ++Applied[op->Name];
-    history << "  step " << step << ": " << op->Name << (done ? ": " + c.Log : " (no place)") << "\n";
+    history << "  step " << step << ": " << op->Name << (done || !fault.empty() ? ": " + c.Log : " (no place)") << "\n";
+    // A step raises only on a fault of the engine; the worker would also stay where it stopped.
+    if (!fault.empty()) return fault + "\n" + history.str();
     if (!WaitLiveSpellingIdle(&control)) return "the worker never became idle\n" + history.str();
     if (std::string f = LiveSpellFaults(control.RVData, RunRejects); !f.empty())
       return f + "after the steps\n" + history.str() + DescribeItems(data);
