@@ -499,8 +499,9 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void LiveSpellingValidateWord(const TRVUnicodeString& AWord);
   void LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs);
   void RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData);
-  // A character ch was typed at Index of the item, or Count characters deleted there.
-  void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch);
+  // A character Ch (one unit, or the two of a surrogate pair) was typed at Index of the item, or
+  // Count characters deleted there.
+  void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, const TRVUnicodeString& Ch);
   void AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count);
   // The item whose word was modified is checked again now.
   void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo);
