@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Forms.h"
 #include "GuiApplication.h"
 #include "RVDataRootProps.h"
 #include "RVEdit.h"
@@ -23,6 +24,7 @@
 #include "RVTable.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
+#include "WinUser.h"
 
 namespace {
 
