@@ -917,7 +917,7 @@ bool MatchesMask(const UnicodeString& name, const UnicodeString& mask) {
   return mi == m.size();
 }
 
-std::vector<UnicodeString> ListFiles(const UnicodeString& dir, const UnicodeString& mask) {
+std::vector<std::string> ListSysFileNames(const UnicodeString& dir, const UnicodeString& mask) {
   std::vector<std::string> names;
   std::error_code ec;
   fs::directory_iterator it(fs::path(SysFileName(dir.empty() ? u"." : dir)), ec), end;
@@ -928,9 +928,12 @@ std::vector<UnicodeString> ListFiles(const UnicodeString& dir, const UnicodeStri
     if (MatchesMask(UTF8ToUnicode(name), mask)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<UnicodeString> ListFiles(const UnicodeString& dir, const UnicodeString& mask) {
   std::vector<UnicodeString> out;
-  out.reserve(names.size());
-  for (auto& n : names) out.push_back(UTF8ToUnicode(n));
+  for (const std::string& n : ListSysFileNames(dir, mask)) out.push_back(UTF8ToUnicode(n));
   return out;
 }
 
@@ -1103,36 +1106,55 @@ void WriteFileAtomically(const UnicodeString& fileName, std::string_view bytes, 
   RememberCleanFolder(dir, prefix);
 }
 
+namespace {
+// A descriptor of a file open for reading, closed when it goes.
+struct TReadDescriptor {
+  // Opens the file of the system's name; raises EFOpenError with the name that shownName gives.
+  template <class ShownName>
+  TReadDescriptor(const std::string& sysName, ShownName shownName) : Fd(::open(sysName.c_str(), O_RDONLY | O_CLOEXEC)) {
+    int e = Fd < 0 ? errno : ::fstat(Fd, &St) == 0 && S_ISDIR(St.st_mode) ? EISDIR : 0;
+    if (e) throw EFOpenError(Format(RTLConsts::SFOpenErrorEx, {shownName(), SysErrorMessage(e)}));
+  }
+  ~TReadDescriptor() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TReadDescriptor(const TReadDescriptor&) = delete;
+  TReadDescriptor& operator=(const TReadDescriptor&) = delete;
+  // Reads into data from used on: the bytes read, 0 at the end; EReadError on failure.
+  size_t Read(std::string& data, size_t used, const UnicodeString& shownName) const {
+    while (true) {
+      ssize_t r = ::read(Fd, data.data() + used, data.size() - used);
+      if (r >= 0) return static_cast<size_t>(r);
+      const int e = errno;
+      if (e != EINTR) throw EReadError(Format(u"%s: %s", {shownName, SysErrorMessage(e)}));
+    }
+  }
+  int Fd;
+  struct stat St {};
+};
+}  // namespace
+
+void ReadSysFileBlocks(const std::string& sysName, const std::function<bool(std::string_view block)>& onBlock) {
+  const UnicodeString shown = UTF8ToUnicode(sysName);
+  TReadDescriptor file(sysName, [&] { return shown; });
+  std::string block(65536, '\0');
+  while (size_t n = file.Read(block, 0, shown))
+    if (!onBlock(std::string_view(block.data(), n))) break;
+}
+
 std::string ReadFileBytes(const UnicodeString& fileName) {
-  std::string name = SysFileName(fileName);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int e = errno;
-    throw EFOpenError(Format(RTLConsts::SFOpenErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw EFOpenError(Format(RTLConsts::SFOpenErrorEx, {ExpandFileName(fileName), SysErrorMessage(EISDIR)}));
-  }
+  TReadDescriptor file(SysFileName(fileName), [&] { return ExpandFileName(fileName); });
   // Read straight into a string of the file's size, so that a big file costs its size once and
   // not the doubling steps of a growing buffer; a file that grows meanwhile is read on to its end.
   std::string data;
   size_t used = 0;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.resize(static_cast<size_t>(st.st_size) + 1);
+  if (S_ISREG(file.St.st_mode) && file.St.st_size > 0) data.resize(static_cast<size_t>(file.St.st_size) + 1);
   while (true) {
     if (used == data.size()) data.resize(std::max<size_t>(65536, data.size() + data.size() / 2));
-    ssize_t r = ::read(fd, data.data() + used, data.size() - used);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      throw EReadError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));
-    }
-    if (r == 0) break;
-    used += static_cast<size_t>(r);
+    size_t n = file.Read(data, used, fileName);
+    if (n == 0) break;
+    used += n;
   }
-  ::close(fd);
   data.resize(used);
   return data;
 }

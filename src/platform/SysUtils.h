@@ -2,6 +2,7 @@
 // String positions are 1-based, as the algorithms that use them count.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -156,6 +157,10 @@ Int64 FileSizeOf(const UnicodeString& fileName);  // -1 when absent
 // The names (not paths) of the files in dir that match mask ("*" and "?" wildcards,
 // case-insensitive like the platform's), sorted by name in byte order.
 std::vector<UnicodeString> ListFiles(const UnicodeString& dir, const UnicodeString& mask);
+// The same names as the file system holds them. A name unpacked from an archive made elsewhere
+// need not be UTF-8 and may hold "\": through UTF-16 and back it would name another file, or
+// none, so a file that is to be opened keeps these bytes (see ReadSysFileBlocks).
+std::vector<std::string> ListSysFileNames(const UnicodeString& dir, const UnicodeString& mask);
 // Case-insensitive wildcard match of a whole name.
 bool MatchesMask(const UnicodeString& name, const UnicodeString& mask);
 
@@ -175,6 +180,11 @@ UnicodeString LastSysErrorMessage();
 void WriteFileAtomically(const UnicodeString& fileName, std::string_view bytes, bool flush = true);
 // Reads the whole file; raises EFOpenError when it cannot be opened, EReadError on read failure.
 std::string ReadFileBytes(const UnicodeString& fileName);
+// Reads the file of a file system's name (SysFileName, or a folder's joined with a name that
+// ListSysFileNames gave) from its start, handing the bytes to onBlock a block at a time until it
+// answers false or the file ends: a reader that needs only the start of a file reads no more.
+// Raises as ReadFileBytes does.
+void ReadSysFileBlocks(const std::string& sysName, const std::function<bool(std::string_view block)>& onBlock);
 // Tells the system that a big buffer about to be filled may be given large pages: filling
 // hundreds of megabytes a small page at a time costs far more, in a virtual machine above all.
 // Nothing for buffers under a few megabytes, or where the system has no such pages.

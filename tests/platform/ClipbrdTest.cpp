@@ -202,6 +202,15 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
        UTF16Bytes(u"x\u00e9") + std::string(2, '\0')},
       {"plain text as 8-bit", [](QMimeData& m) { m.setText(QStringLiteral("x\u00e9")); }, CF_TEXT,
        std::string("x\xe9\0", 3)},
+      {"UTF-8 text under its charset alone", [](QMimeData& m) {
+         m.setData(QStringLiteral("text/plain;charset=utf-8"), "x\xc3\xa9\xe2\x98\x83"); },
+       CF_UNICODETEXT, UTF16Bytes(u"x\u00e9\u2603") + std::string(2, '\0')},
+      {"UTF-8 text under its charset spelled otherwise", [](QMimeData& m) {
+         m.setData(QStringLiteral("text/plain; charset=UTF-8"), "x\xc3\xa9"); },
+       CF_TEXT, std::string("x\xe9\0", 3)},
+      {"UTF-8 text under the X selection's name", [](QMimeData& m) {
+         m.setData(QStringLiteral("UTF8_STRING"), "x\xc3\xa9\nz"); },
+       CF_UNICODETEXT, UTF16Bytes(u"x\u00e9\nz") + std::string(2, '\0')},
       {"RTF", [](QMimeData& m) { m.setData(QStringLiteral("text/rtf"), "{\\rtf1 a}"); }, RTF(), "{\\rtf1 a}"},
       {"RTF under its other name", [](QMimeData& m) { m.setData(QStringLiteral("application/rtf"), "{\\rtf1 b}"); },
        RTF(), "{\\rtf1 b}"},

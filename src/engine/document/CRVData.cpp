@@ -146,24 +146,23 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
   return root && root != this ? root->GetDocParameters(AllowCreate) : nullptr;
 }
 
-void TCustomRVData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+void TCustomRVData::InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                       Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                      TRVIntegerList*& PListStylesMapping) {
+                                      PRVIntegerList& PListStylesMapping) {
   if (TCustomRVData* parent = GetParentData()) {
     parent->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
     return;
   }
-  // The document at the top of the tree keeps the record of the read (maps are made by the
-  // reader through the pointers' owner, see RVFReadDataOf).
+  // The document at the top of the tree keeps the record of the read.
   if (!FRVFReadData) {
     FRVFReadData = std::make_unique<TRVFGlobalReadData>();
     TRVStyle* style = GetRVStyle();
     FRVFReadData->Units = style && State.Contains(rvstRVFUsesUnits) ? style->Units() : rvstuPixels;
   }
   ++FRVFReadData->RefCount;
-  PTextStylesMapping = FRVFReadData->RVFTextStylesMapping.get();
-  PParaStylesMapping = FRVFReadData->RVFParaStylesMapping.get();
-  PListStylesMapping = FRVFReadData->RVFListStylesMapping.get();
+  PTextStylesMapping = &FRVFReadData->RVFTextStylesMapping;
+  PParaStylesMapping = &FRVFReadData->RVFParaStylesMapping;
+  PListStylesMapping = &FRVFReadData->RVFListStylesMapping;
   PPixelsPerInch = &FRVFReadData->PixelsPerInch;
   PUnits = &FRVFReadData->Units;
 }

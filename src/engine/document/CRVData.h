@@ -54,6 +54,11 @@ struct TRVFGlobalReadData;
 enum TRVRTFErrorCode : int;
 enum TRVBreakStyle : int;
 
+// Where one style map of an RVF read lives. The reader that merges a style block makes the map
+// there, and every reader of the sub-documents read with it, handed the same place, maps through
+// it.
+using PRVIntegerList = std::unique_ptr<TRVIntegerList>*;
+
 // What the RVF writer reads of a document's background (layout's background object answers).
 class IRVBackgroundInfo {
  public:
@@ -173,10 +178,11 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner, public IRVFI
   virtual TRVDocRotation GetRotation() { return rvrotNone; }
   virtual bool UseVerticalFonts() { return false; }
   virtual TRVDocObjectCollection* GetDocObjects() { return nullptr; }
-  // The shared style maps of an RVF read (the root keeps them; others ask their parent).
-  virtual void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+  // The shared style maps of an RVF read (the root keeps them; others ask their parent): the
+  // places of the maps, of the stream's units and of its resolution.
+  virtual void InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                  Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                 TRVIntegerList*& PListStylesMapping);
+                                 PRVIntegerList& PListStylesMapping);
   virtual void DoneStyleMappings(bool AsSubDoc);
   virtual void SetRVFUseUnits(bool Value);
   // The root's lists of sequences, markers and print fields (others ask their absolute parent).

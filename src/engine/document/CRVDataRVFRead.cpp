@@ -162,12 +162,15 @@ class TRVFReadRun {
   Integer ItemsAdded = 0;
   TRVCPInfo* PrevCP = nullptr;
   TRVCPInfo* CurCP = nullptr;  // owned here unless it is the document's pending checkpoint
+  // Where the read's style maps live, as InitStyleMappings hands them out: the places the whole
+  // read shares, which a walk up this document's parents need not reach (from a note in a cell
+  // editor's text that walk ends at the main document, not at the editor's).
+  PRVIntegerList TextMapAt = nullptr, ParaMapAt = nullptr, ListMapAt = nullptr;
 
  private:
   TRVStyle* Style = nullptr;
   TRVDataRootProperties* Props = nullptr;
   TRVFOptions Opts;
-  TRVFGlobalReadData* GD = nullptr;
   std::unique_ptr<TRVStyleNameSource> Names;
   TRVFReadMode Mode = rmText;
   TRVFReadState RState = rstHeader;
@@ -186,7 +189,8 @@ class TRVFReadRun {
   void Warn(TRVFWarning w) {
     if (Props) Props->RVFWarnings.Include(w);
   }
-  TRVStyleUnits StreamUnits() const { return GD ? GD->Units : rvstuPixels; }
+  TRVStyleUnits StreamUnits() const { return H.PUnits ? *H.PUnits : rvstuPixels; }
+  static TRVIntegerList* MapAt(PRVIntegerList At) { return At ? At->get() : nullptr; }
   bool UseTemplates() const {
     return Props && Props->UseStyleTemplates && Props->RVFTextStylesReadMode == rvf_sInsertMerge &&
            Props->RVFParaStylesReadMode == rvf_sInsertMerge;
@@ -298,11 +302,6 @@ bool TRVFReadRun::Run(TStream& Stream) {
   Props = D.GetRootProperties();
   Opts = Props ? Props->RVFOptions : TRVFOptions();
   Names = std::make_unique<TSheetNames>(Style);
-  {
-    TCustomRVData* top = &D;
-    while (TCustomRVData* parent = top->GetParentData()) top = parent;
-    GD = top->FRVFReadData.get();
-  }
   Int64 start = Stream.Position();
   Int64 size = Stream.Size() - start;
   if (size < 0) size = 0;
@@ -370,8 +369,7 @@ bool TRVFReadRun::ProcessLine(const TRVRawByteString& line) {
 
 bool TRVFReadRun::MapTextStyle(Integer& StyleNo, bool NameUsed) {
   if (RVFDoNotCheckStyleRefs || StyleNo == MaxInt) return true;
-  if (GD && GD->RVFTextStylesMapping && !NameUsed) {
-    TRVIntegerList* map = GD->RVFTextStylesMapping.get();
+  if (TRVIntegerList* map = NameUsed ? nullptr : MapAt(TextMapAt)) {
     Integer mapped = StyleNo < map->Count() ? map->Get(StyleNo) : -1;
     if (mapped < 0) {
       Warn(rvfwConvUnknownStyles);
@@ -393,8 +391,7 @@ void TRVFReadRun::MapListNo(Integer& ListNo, bool NameUsed) {
     ListNo = -1;
     return;
   }
-  if (GD && GD->RVFListStylesMapping && !NameUsed) {
-    TRVIntegerList* map = GD->RVFListStylesMapping.get();
+  if (TRVIntegerList* map = NameUsed ? nullptr : MapAt(ListMapAt)) {
     Integer mapped = ListNo < map->Count() ? map->Get(ListNo) : -1;
     if (mapped < 0) {
       Warn(rvfwConvUnknownStyles);
@@ -480,8 +477,7 @@ bool TRVFReadRun::ParseHeaderLine(const TRVRawByteString& line) {
 
   if (H.Item && H.StyleNo >= 0 && !MapTextStyle(H.StyleNo, H.StyleNameUsed)) return false;
   if (!special && H.ParaNo >= 0 && !RVFDoNotCheckStyleRefs) {
-    if (GD && GD->RVFParaStylesMapping && !H.ParaNameUsed) {
-      TRVIntegerList* map = GD->RVFParaStylesMapping.get();
+    if (TRVIntegerList* map = H.ParaNameUsed ? nullptr : MapAt(ParaMapAt)) {
       if (H.ParaNo >= map->Count() || map->Get(H.ParaNo) < 0) {
         Warn(rvfwConvUnknownStyles);
         return false;
@@ -549,7 +545,7 @@ bool TRVFReadRun::ReadDataLine(const TRVRawByteString& line) {
     ok = ReadTextLine(line);
   } else if (H.Item) {
     ok = H.Item->ReadRVFLine(line, &D, H.ReadType, H.DataRead, H.DataCount, H.Name, Mode, RState, H.UTF8Strings,
-                             H.UTF8Complete, H.AssociatedTextStyleNameUsed, GD ? GD->PixelsPerInch : 0);
+                             H.UTF8Complete, H.AssociatedTextStyleNameUsed, H.PPixelsPerInch ? *H.PPixelsPerInch : 0);
     itemDone = true;
   }
   if (!ok) return false;
@@ -771,9 +767,9 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       at = Index;
     }
     // The editor gave the first marker's list a new number: later markers of that list follow it.
-    if (newListNo >= 0 && streamListNo >= 0 && GD && GD->RVFListStylesMapping &&
-        streamListNo < GD->RVFListStylesMapping->Count())
-      GD->RVFListStylesMapping->Put(streamListNo, newListNo);
+    TRVIntegerList* listMap = MapAt(ListMapAt);
+    if (newListNo >= 0 && streamListNo >= 0 && listMap && streamListNo < listMap->Count())
+      listMap->Put(streamListNo, newListNo);
     if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, at);
     ++Index;
     H.RVFInserted = true;
@@ -957,9 +953,7 @@ bool TRVFReadRun::ReadStyleCollection(const TRVRawByteString& line, Integer Kind
   coll->ConvertToDifferentUnits(Style, StreamUnits(), Style->Units());
   if (!isList) LinkToTemplates(coll.get(), isText);
 
-  std::unique_ptr<TRVIntegerList>* slot =
-      GD ? (isText ? &GD->RVFTextStylesMapping : isList ? &GD->RVFListStylesMapping : &GD->RVFParaStylesMapping)
-         : nullptr;
+  PRVIntegerList slot = isText ? TextMapAt : isList ? ListMapAt : ParaMapAt;
   if (coll->Count() == 0 || (slot && *slot)) return true;
   TCustomRVInfos* target = isText ? static_cast<TCustomRVInfos*>(Style->TextStyles())
                            : isList ? static_cast<TCustomRVInfos*>(Style->ListStyles())
@@ -981,7 +975,7 @@ bool TRVFReadRun::ReadStyleCollection(const TRVRawByteString& line, Integer Kind
   *slot = std::make_unique<TRVIntegerList>();
   // The document hears of every style the merge adds, as of those it adds itself.
   target->MergeWith(coll.get(), mode == rvf_sInsertMap ? rvs_merge_Map : rvs_merge_SmartMerge, slot->get(),
-                    isText ? nullptr : GD->RVFTextStylesMapping.get(), &D);
+                    isText ? nullptr : MapAt(TextMapAt), &D);
   return true;
 }
 
@@ -1032,8 +1026,8 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
           Layout->LoadBinary(line);
         else
           Layout->LoadText(line);
-        if (Layout->FirstParaAborted != 0 && Layout->FirstMarkerListNo >= 0 && GD && GD->RVFListStylesMapping) {
-          TRVIntegerList* map = GD->RVFListStylesMapping.get();
+        TRVIntegerList* map = MapAt(ListMapAt);
+        if (Layout->FirstParaAborted != 0 && Layout->FirstMarkerListNo >= 0 && map) {
           Layout->FirstMarkerListNo =
               Layout->FirstMarkerListNo < map->Count() ? map->Get(Layout->FirstMarkerListNo) : -1;
         }
@@ -1043,7 +1037,7 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
       if (n == 1 && AllowReplaceStyles && Opts.Contains(rvfoLoadLayout))
         if (TRVMarkerList* prev = D.GetPrevMarkers()) {
           if (!(H.ReadType == 2 ? prev->LoadBinary(line, &D) : prev->LoadText(line, &D))) return false;
-          TRVIntegerList* map = GD ? GD->RVFListStylesMapping.get() : nullptr;
+          TRVIntegerList* map = MapAt(ListMapAt);
           if (map)
             for (Integer i = 0; i < prev->Count(); ++i) {
               TRVMarkerItemInfo* m = prev->GetMarker(i);
@@ -1087,7 +1081,7 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
       if (n == 0) {
         Integer u;
         if (!ReadWholeInteger(line, u) || u < rvstuPixels || u > rvstuEMU) return false;
-        if (GD) GD->Units = static_cast<TRVStyleUnits>(u);
+        if (H.PUnits) *H.PUnits = static_cast<TRVStyleUnits>(u);
       }
       return true;
     case 13:
@@ -1096,7 +1090,7 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
         if (!ReadWholeInteger(line, ppi)) return false;
         // A resolution no writer gives (0 stands for "unknown") tells nothing: the document's
         // own resolution stays in force.
-        if (GD && ppi >= 1 && ppi <= 100000) GD->PixelsPerInch = ppi;
+        if (H.PPixelsPerInch && ppi >= 1 && ppi <= 100000) *H.PPixelsPerInch = ppi;
       }
       return true;
     case 10:
@@ -1257,8 +1251,7 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream& Stream, Integer& Index,
           if (auto* doc = dynamic_cast<TCustomRVData*>(docs->GetObject(i)))
             if (doc != this) doc->Clear();
     }
-    TRVIntegerList *pt = nullptr, *pp = nullptr, *pl = nullptr;
-    InitStyleMappings(pt, pp, header.PPixelsPerInch, header.PUnits, pl);
+    InitStyleMappings(run.TextMapAt, run.ParaMapAt, header.PPixelsPerInch, header.PUnits, run.ListMapAt);
     mapsTaken = true;
     ok = run.Run(Stream);
   } catch (...) {

@@ -76,9 +76,9 @@ TRVUnicodeString TRVNoteData::GetNoteTextForPrinting() {
   return FNoteTextForPrinting.empty() ? GetNoteText() : FNoteTextForPrinting;
 }
 
-void TRVNoteData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+void TRVNoteData::InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                     Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                    TRVIntegerList*& PListStylesMapping) {
+                                    PRVIntegerList& PListStylesMapping) {
   if (TCustomRVData* holder = Holder())
     holder->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
   else

@@ -48,9 +48,9 @@ class TRVNoteData : public TRVSubData {
   TRVUnicodeString GetNoteText() override;
   TRVUnicodeString GetNoteTextForPrinting();
   // RVF read into a note maps its styles as the text around the note does.
-  void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+  void InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                          Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                         TRVIntegerList*& PListStylesMapping) override;
+                         PRVIntegerList& PListStylesMapping) override;
   void DoneStyleMappings(bool AsSubDoc) override;
   void SetRVFUseUnits(bool Value) override;
 

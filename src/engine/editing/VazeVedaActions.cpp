@@ -171,7 +171,6 @@ TRVAControlPanel::TRVAControlPanel(TComponent* AOwner)
   static TPanelsForMessages panels;
   RVAControlPanels = &panels;
   FHeader->SetText(u"- &p -");
-  for (int i = 0; i < RVA_COLOR_COUNT; i++) ColorNames[i] = {EnglishMessages[rvam_cl_Black + i], kColors[i]};
   SetLanguageIndex(gDefaultPanel ? gDefaultPanel->LanguageIndex() : RVADefaultLanguageIndex);
   if (!gDefaultPanel || gDefaultPanel == gStartupPanel) gDefaultPanel = this;
 }
@@ -201,7 +200,10 @@ void TRVAControlPanel::SetLanguageIndex(Integer Value) {
     for (int i = 0; i < RVA_COLOR_COUNT; i++) names[i] = texts[rvam_cl_Black + i].c_str();
   }
   FLanguageIndex = Value;
-  for (int i = 0; i < RVA_COLOR_COUNT; i++) ColorNames[i] = {names[i], kColors[i]};
+  for (int i = 0; i < RVA_COLOR_COUNT; i++) {
+    FColorNameTexts[i] = names[i];
+    ColorNames[i] = {FColorNameTexts[i].c_str(), kColors[i]};
+  }
 }
 
 UnicodeString TRVAControlPanel::Language() { return RVACurrentLanguageName(this); }

@@ -20,9 +20,9 @@ namespace {
 TRVAControlPanel* DefaultPanel() { return RVAControlPanels ? RVAControlPanels->GetDefaultPanel() : nullptr; }
 
 const char16_t* const kEnglishName = u"English (US)";
-// A language file is a few hundred kilobytes; anything far larger is not one, and reading it
-// whole would only exhaust memory.
-constexpr Int64 kMaxLangFileSize = 64 * 1024 * 1024;
+// A language file is a few hundred kilobytes. Its lines that are read must come within this
+// many bytes; a file may go on far beyond, since what follows them is never read.
+constexpr size_t kMaxLangHeadBytes = 64 * 1024 * 1024;
 
 UnicodeString ExpandLineBreaks(const UnicodeString& s) {
   if (s.find(u"\\n") == UnicodeString::npos) return s;
@@ -30,31 +30,74 @@ UnicodeString ExpandLineBreaks(const UnicodeString& s) {
 }
 
 // The bytes of a language file up to the end of its last line that is read (the header, the
-// messages and the page-layout texts). Lines after it are never looked at, and a file of a great
-// many lines would otherwise become as many strings at once. Lines end with CR LF, LF or CR,
-// counted in the file's code units (two bytes each in UTF-16).
-std::string LeadingLines(std::string bytes, size_t lineCount) {
-  size_t pos = 0;
-  TEncoding* enc = TEncoding::DetectBOM(bytes, pos);
-  const bool wide = enc && (enc->GetKind() == TEncoding::Kind::UTF16LE || enc->GetKind() == TEncoding::Kind::UTF16BE);
-  const bool bigEndian = enc && enc->GetKind() == TEncoding::Kind::UTF16BE;
-  const size_t unit = wide ? 2 : 1;
-  auto at = [&](size_t i) -> unsigned {
-    auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
-    if (!wide) return b(i);
-    return bigEndian ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
-  };
-  size_t lines = 0;
-  for (; pos + unit <= bytes.size(); pos += unit) {
-    unsigned c = at(pos);
-    if (c != u'\r' && c != u'\n') continue;
-    if (c == u'\r' && pos + 2 * unit <= bytes.size() && at(pos + unit) == u'\n') pos += unit;
-    if (++lines == lineCount) {
-      bytes.resize(pos + unit);
-      break;
+// messages and the page-layout texts), taken block by block as the file is read: the lines after
+// it are never read at all, however many, and a line that runs on past the bound ends the
+// reading there, with the lines complete before it. Lines end with CR LF, LF or CR, counted in
+// the file's code units (two bytes each in UTF-16).
+class TLeadingLines {
+ public:
+  explicit TLeadingLines(size_t lineCount) : FLineCount(lineCount) {}
+  // Takes the next block of the file; false once no more is needed.
+  bool Add(std::string_view block) {
+    FBytes.append(block);
+    Scan(false);
+    if (!FDone && FBytes.size() >= kMaxLangHeadBytes) {
+      FBytes.resize(FLastLineEnd);
+      FDone = true;
+    }
+    return !FDone;
+  }
+  // The bytes of the lines, once the file has ended or no more is needed.
+  std::string Take() {
+    Scan(true);
+    return std::move(FBytes);
+  }
+
+ private:
+  unsigned At(size_t i) const {
+    auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(FBytes[k])); };
+    if (FUnit == 1) return b(i);
+    return FBigEndian ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
+  }
+  // Counts the lines from where the last scan stopped; atEnd: the file has no more bytes.
+  void Scan(bool atEnd) {
+    if (FDone) return;
+    if (FUnit == 0) {
+      // A byte-order mark is at most three bytes: wait for them before judging the encoding.
+      if (FBytes.size() < 3 && !atEnd) return;
+      TEncoding* enc = TEncoding::DetectBOM(FBytes, FPos);
+      const TEncoding::Kind kind = enc ? enc->GetKind() : TEncoding::Kind::CodePage;
+      FUnit = kind == TEncoding::Kind::UTF16LE || kind == TEncoding::Kind::UTF16BE ? 2 : 1;
+      FBigEndian = kind == TEncoding::Kind::UTF16BE;
+    }
+    for (; FPos + FUnit <= FBytes.size(); FPos += FUnit) {
+      unsigned c = At(FPos);
+      if (c != u'\r' && c != u'\n') continue;
+      if (c == u'\r') {
+        // Whether a LF follows shows only with the next unit.
+        if (FPos + 2 * FUnit > FBytes.size() && !atEnd) return;
+        if (FPos + 2 * FUnit <= FBytes.size() && At(FPos + FUnit) == u'\n') FPos += FUnit;
+      }
+      FLastLineEnd = FPos + FUnit;
+      if (++FLines == FLineCount) {
+        FBytes.resize(FLastLineEnd);
+        FDone = true;
+        return;
+      }
     }
   }
-  return bytes;
+
+  const size_t FLineCount;
+  std::string FBytes;
+  size_t FPos = 0, FUnit = 0, FLines = 0, FLastLineEnd = 0;
+  bool FBigEndian = false, FDone = false;
+};
+
+// The lines of the language file of the system's name that a language takes.
+std::string ReadLangFileLines(const std::string& sysName) {
+  TLeadingLines lines(RVA_LANG_MIN_LINES + RV_PAGELAYOUT_MESSAGE_COUNT);
+  ReadSysFileBlocks(sysName, [&](std::string_view block) { return lines.Add(block); });
+  return lines.Take();
 }
 
 }  // namespace
@@ -79,14 +122,12 @@ void RVAAddEnglishLanguage(const char16_t* const messages[RVA_MESSAGE_COUNT], co
 void RVALoadLangFiles() {
   if (!RVALanguages) return;
   while (RVALanguages->Count() > 1) RVALanguages->Delete(RVALanguages->Count() - 1);
-  UnicodeString folder = IncludeTrailingPathDelimiter(RVALangFolder);
-  for (const UnicodeString& name : ListFiles(RVALangFolder, u"*.lang")) {
-    UnicodeString fileName = folder + name;
-    Int64 size = FileSizeOf(fileName);
-    if (size < 0 || size > kMaxLangFileSize) continue;
+  // Each file is opened by the name the listing gave, byte for byte.
+  const std::string folder = SysFileName(IncludeTrailingPathDelimiter(RVALangFolder));
+  for (const std::string& name : ListSysFileNames(RVALangFolder, u"*.lang")) {
     TStringList lines;
     try {
-      lines.LoadFromBytes(LeadingLines(ReadFileBytes(fileName), RVA_LANG_MIN_LINES + RV_PAGELAYOUT_MESSAGE_COUNT));
+      lines.LoadFromBytes(ReadLangFileLines(folder + name));
     } catch (const Exception&) {
       continue;
     }

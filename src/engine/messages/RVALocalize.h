@@ -56,7 +56,8 @@ extern const char16_t* const RVALangFolder;
 
 void RVAAddEnglishLanguage(const char16_t* const messages[RVA_MESSAGE_COUNT], const UnicodeString& helpFile);
 // Replaces every language after "English (US)" by those of the ".lang" files of RVALangFolder,
-// in name order. A file that cannot supply every message is skipped.
+// in name order, each read only as far as the lines a language takes. A file that cannot supply
+// every message is skipped.
 void RVALoadLangFiles();
 
 // The language at index; the list-index error when there is none.

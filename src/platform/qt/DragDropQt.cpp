@@ -4,9 +4,10 @@
 //
 // Formats and MIME types: a registered format under its MIME type (Clipbrd: "VazeVeda Format" is
 // application/x-vazeveda-format, the same block; "Rich Text Format" text/rtf, also read from
-// application/rtf); CF_UNICODETEXT and CF_TEXT text/plain in UTF-8; a bitmap image/png (any image
-// Qt reads when dropped); an enhanced metafile image/x-emf; CF_HDROP the local files of
-// text/uri-list.
+// application/rtf); CF_UNICODETEXT and CF_TEXT text/plain in UTF-8 (read from every type that
+// programs put UTF-8 text under: text/plain, with its charset or without, and UTF8_STRING); a
+// bitmap image/png (any image Qt reads when dropped); an enhanced metafile image/x-emf; CF_HDROP
+// the local files of text/uri-list.
 #include <QApplication>
 #include <QBuffer>
 #include <QDrag>
@@ -45,6 +46,8 @@ const QString kUriList = QStringLiteral("text/uri-list");
 const QString kWmf = QStringLiteral("image/x-wmf");
 const QString kHtml = QStringLiteral("text/html");
 const QString kMozUrl = QStringLiteral("text/x-moz-url");
+// The X selection's own name for UTF-8 text, which a program may pass on as a MIME type.
+const QString kUtf8String = QStringLiteral("UTF8_STRING");
 // Where browsers say which page the copied HTML came from.
 const QString kSourceUrlTypes[] = {QStringLiteral("text/x-moz-url-priv"), QStringLiteral("chromium/x-source-url")};
 
@@ -93,6 +96,25 @@ QString SourceUrlOf(const QMimeData* d) {
       if (!url.isEmpty()) return url;
     }
   return QString();
+}
+
+// The type of text in UTF-8 that the data holds besides plain text/plain, or empty: the type
+// with its charset (a parameter, so in any case and spacing) or the X selection's name.
+// QMimeData::hasText() knows text/plain alone, and text() only the charset's exact spelling.
+QString Utf8TextType(const QMimeData* d) {
+  for (const QString& m : d->formats()) {
+    QString plain = m.toLower();
+    plain.remove(QLatin1Char(' '));
+    if (plain == kUtf8Text || plain == QStringLiteral("text/plain;charset=\"utf-8\"")) return m;
+  }
+  return d->hasFormat(kUtf8String) ? kUtf8String : QString();
+}
+
+bool HasText(const QMimeData* d) { return d->hasText() || !Utf8TextType(d).isEmpty(); }
+
+QString TextOf(const QMimeData* d) {
+  const QString type = Utf8TextType(d);
+  return type.isEmpty() ? d->text() : QString::fromUtf8(d->data(type));
 }
 
 TClipboardFormat UrlFormat() { return RegisterClipboardFormat(u"UniformResourceLocator"); }
@@ -365,7 +387,7 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
       if (!title.isEmpty()) add(DescriptorFormatW());
     }
     if (FData->hasFormat(kHtml) && !SourceUrlOf(FData).isEmpty()) add(HtmlFormat());
-    if (FData->hasText()) {
+    if (HasText(FData)) {
       add(CF_UNICODETEXT);
       add(CF_TEXT);
     }
@@ -407,13 +429,13 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
   QByteArray Bytes(CLIPFORMAT cf) {
     switch (cf) {
       case CF_UNICODETEXT: {
-        const QString s = FData->text();
+        const QString s = TextOf(FData);
         QByteArray b(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
         b.append(2, '\0');
         return b;
       }
       case CF_TEXT: {
-        QByteArray b = QByteArray::fromStdString(UnicodeToCodePage(FromQString(FData->text()), RVClipboardTextCodePage()));
+        QByteArray b = QByteArray::fromStdString(UnicodeToCodePage(FromQString(TextOf(FData)), RVClipboardTextCodePage()));
         b.append('\0');
         return b;
       }

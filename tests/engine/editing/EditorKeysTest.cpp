@@ -516,6 +516,39 @@ TEST_F(EditorKeysTest, SearchStartsAtTheCaretAndSelectsTheMatch) {
   EXPECT_FALSE(E->SearchTextA("\xE9t", TRVESearchOptions{rvseoDown}));
 }
 
+TEST_F(EditorKeysTest, AWholeWordSearchFromTheCaretJudgesTheWordsAroundIt) {
+  MakeEditor();
+  // "foobar bar", then "foo" and "bar" in two styles as one word.
+  E->AddNL(u"foobar bar", 0, 0);
+  E->AddNL(u"foo", 0, 0);
+  E->AddNL(u"bar", 1, -1);
+  E->Format();
+  struct {
+    const char16_t* Pattern;
+    bool Down;
+    Integer CaretNo, CaretOffs;
+    std::vector<Integer> Want;  // the match's bounds; empty: none
+  } cases[] = {
+      {u"bar", true, 0, 4, {0, 8, 0, 11}},
+      {u"foo", false, 0, 4, {}},
+      {u"foo", true, 0, 8, {}},
+      {u"bar", false, 2, 4, {0, 8, 0, 11}},
+      {u"bar", true, 2, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Pattern, c.Pattern + std::char_traits<char16_t>::length(c.Pattern)) +
+                 (c.Down ? " down" : " up"));
+    Caret(c.CaretNo, c.CaretOffs);
+    TRVESearchOptions options{rvseoWholeWord};
+    if (c.Down) options.Include(rvseoDown);
+    ASSERT_EQ(E->SearchTextW(c.Pattern, options), !c.Want.empty());
+    if (c.Want.empty()) continue;
+    Integer sNo, sOffs, eNo, eOffs;
+    E->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(std::vector<Integer>({sNo, sOffs, eNo, eOffs}), c.Want);
+  }
+}
+
 TEST_F(EditorKeysTest, CurrentLineAndColumn) {
   MakeEditor();
   Doc({u"abc", u"defg"});

@@ -1,6 +1,7 @@
 // Dropping into a shown editor through Qt's own drag events: plain text and then a file list
-// naming a picture land where they are dropped, and a drag that leaves takes its drop caret out
-// of the window's back buffer.
+// naming a picture land where they are dropped, text in UTF-8 lands under every type that
+// programs offer it under, and a drag that leaves takes its drop caret out of the window's back
+// buffer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,6 +90,22 @@ TEST_F(DropWindowTest, TextAndThenAPictureFileLandWhereTheyAreDropped) {
   EXPECT_LT(E->RVData->GetItemStyle(0), 0);
   EXPECT_EQ(E->RVData->GetItemTextW(1), u"abxycd");
   EXPECT_EQ(E->UndoAction(), rvutInsert);
+}
+
+TEST_F(DropWindowTest, UTF8TextLandsUnderEveryTypeItIsOfferedAs) {
+  const char* types[] = {"UTF8_STRING", "text/plain", "text/plain;charset=utf-8"};
+  for (const char* type : types) {
+    SCOPED_TRACE(type);
+    QMimeData data;
+    data.setData(QString::fromLatin1(type), QByteArray("\xc3\xbc\xe2\x98\x83\n\xc3\x9f"));
+    EXPECT_EQ(DropAt(&data, At(0, 3)), Qt::CopyAction);
+    ASSERT_EQ(E->RVData->ItemCount(), 2);
+    EXPECT_EQ(E->RVData->GetItemTextW(0), u"ab\u00fc\u2603");
+    EXPECT_EQ(E->RVData->GetItemTextW(1), u"\u00dfcd");
+    E->Undo();
+    ASSERT_EQ(E->RVData->ItemCount(), 1);
+    EXPECT_EQ(E->RVData->GetItemTextW(0), u"abcd");
+  }
 }
 
 TEST_F(DropWindowTest, ADragThatLeavesTakesItsCaretOutOfTheBackBuffer) {

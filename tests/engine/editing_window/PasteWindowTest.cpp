@@ -1,17 +1,25 @@
 // Pasting into a shown editor through Qt's own events, from data that another program put on the
-// desktop's clipboard: Ctrl+V takes the plain text beside HTML and a link, and RTF alone goes to
-// the RTF reader, which refuses it while none is installed, leaving the document as it was.
+// desktop's clipboard: Ctrl+V takes the plain text beside HTML and a link, RTF alone goes to
+// the RTF reader, which refuses it while none is installed, leaving the document as it was, and
+// text in UTF-8 is pasted under every type that programs offer it under.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
 #include <QWidget>
+#include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "Clipbrd.h"
 #include "Forms.h"
 #include "GuiApplication.h"
 #include "RVClasses.h"
@@ -86,6 +94,84 @@ TEST_F(PasteWindowTest, RTFAloneGoesToTheRTFReaderAndARefusalChangesNothing) {
   EXPECT_EQ(read, "{\\rtf1 hello}");
   EXPECT_EQ(RVF(), before);
   EXPECT_EQ(E->UndoAction(), rvutNone);
+}
+
+// Another program that holds the desktop's clipboard with Bytes under one type: xclip on an X
+// display, serving the selection until it is ended; nothing (Started false) where there is no X
+// display or no xclip.
+class TClipboardOwner {
+ public:
+  TClipboardOwner(const char* Type, const std::string& Bytes) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || access("/usr/bin/xclip", X_OK) != 0) return;
+    // This process holds the clipboard first, so that losing it tells that xclip took it.
+    QGuiApplication::clipboard()->setMimeData(new QMimeData());
+    QApplication::processEvents();
+    int in[2];
+    if (pipe(in) != 0) return;
+    FPid = fork();
+    if (FPid == 0) {
+      dup2(in[0], 0);
+      close(in[0]);
+      close(in[1]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execl("/usr/bin/xclip", "xclip", "-quiet", "-selection", "clipboard", "-t", Type, "-i",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    if (FPid > 0 && write(in[1], Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) Stop();
+    close(in[1]);
+    // Until the desktop says the clipboard is xclip's.
+    QElapsedTimer waited;
+    waited.start();
+    while (FPid > 0 && waited.elapsed() < 5000) {
+      QApplication::processEvents();
+      if (!QGuiApplication::clipboard()->ownsClipboard()) return;
+      QTest::qWait(10);
+    }
+    Stop();
+  }
+  ~TClipboardOwner() { Stop(); }
+  bool Started() const { return FPid > 0; }
+
+ private:
+  void Stop() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+  pid_t FPid = -1;
+};
+
+TEST_F(PasteWindowTest, UTF8TextOfAnotherProgramIsPastedUnderEveryTypeItIsOfferedAs) {
+  const char* types[] = {"UTF8_STRING", "text/plain", "text/plain;charset=utf-8"};
+  const std::u16string texts[] = {u"Gr\u00fc\u00dfe \u2603", u"one\ntwo \u2603\nthree"};
+  for (const char* type : types)
+    for (const std::u16string& text : texts) {
+      SCOPED_TRACE(std::string(type) + " " + std::to_string(text.size()));
+      const std::string utf8 = QString::fromStdU16String(text).toStdString();
+      // Where no other program can play the part, MIME data of this process with only that type.
+      TClipboardOwner owner(type, utf8);
+      if (!owner.Started()) {
+        auto* data = new QMimeData();
+        data->setData(QString::fromLatin1(type), QByteArray::fromStdString(utf8));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QApplication::processEvents();
+      }
+      E->SelectAll();
+      EXPECT_TRUE(E->CanPaste());
+      EXPECT_NE(E->CanPasteFormat(0), 0);
+      EXPECT_NE(E->CanPasteFormat(CF_UNICODETEXT), 0);
+      QTest::keyClick(E->Widget()->Client, Qt::Key_V, Qt::ControlModifier);
+      QApplication::processEvents();
+      std::u16string got;
+      for (Integer i = 0; i < E->ItemCount(); ++i)
+        got += (i > 0 && E->RVData->IsParaStart(i) ? u"\n" : u"") + E->GetItemTextW(i);
+      EXPECT_EQ(got, text);
+    }
 }
 
 }  // namespace

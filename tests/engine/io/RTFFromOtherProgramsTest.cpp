@@ -156,7 +156,7 @@ TEST_F(RTFFromOtherProgramsTest, ACharacterStyleTakesOnlyItsOwnText) {
 // Templates with parents, character templates and sizes other than RTF's default go out as RTF
 // and come back with the same sizes and properties; the second export equals the first. The
 // style sheet is the word processor's kind: a heading based on a larger heading, bold turned off
-// in a style whose parent is bold.
+// in a style whose parent is bold, character styles of RTF's default size and of none.
 TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   const std::string input =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif;}}"
@@ -164,7 +164,8 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
       "{\\s1\\sbasedon0\\snext2\\f0\\fs32\\b Heading;}"
       "{\\s2\\sbasedon1\\snext2\\f0\\fs20\\b0\\i Body;}"
       "{\\*\\cs10\\additive\\fs20 Small;}"
-      "{\\*\\cs11\\additive\\sbasedon10\\fs20\\b Small Bold;}}"
+      "{\\*\\cs11\\additive\\sbasedon10\\fs20\\b Small Bold;}"
+      "{\\*\\cs12\\additive\\fs24 Twelve;}{\\*\\cs13\\additive\\i Any Size;}}"
       "\\pard\\plain\\s1\\f0\\fs32\\b Title\\par\\pard\\plain\\s2\\f0\\fs20\\i body {\\cs11\\fs20\\b\\i bold}\\par}";
   // Each template: its valid text properties' size and bold and italic, as the text shows them.
   auto sheet = [](TRVStyle& Style) {
@@ -184,7 +185,9 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   RUrozEzad* v = MakeViewer(&first, true);
   ASSERT_TRUE(Load(v, input));
   const std::string read = sheet(first);
-  EXPECT_EQ(read, "Normal:24;Heading:32b;Body:20i;Small:20;Small Bold:20b(no size);");
+  // A character style that gives itself RTF's default size keeps it; one that gives none has none.
+  EXPECT_EQ(read,
+            "Normal:24;Heading:32b;Body:20i;Small:20;Small Bold:20b(no size);Twelve:24;Any Size:20i(no size);");
   const std::string exported = SaveRTF(v);
   TRVStyle second;
   RUrozEzad* w = MakeViewer(&second, true);

@@ -221,7 +221,7 @@ TEST_F(RootDataTest, ClearingAndDocumentParameters) {
 }
 
 TEST_F(RootDataTest, NestedReadsShareOneRecord) {
-  TRVIntegerList *t1, *p1, *l1, *t2, *p2, *l2;
+  PRVIntegerList t1, p1, l1, t2, p2, l2;
   Integer *ppi1, *ppi2;
   TRVStyleUnits *u1, *u2;
   Doc().InitStyleMappings(t1, p1, ppi1, u1, l1);
@@ -229,6 +229,9 @@ TEST_F(RootDataTest, NestedReadsShareOneRecord) {
   Doc().InitStyleMappings(t2, p2, ppi2, u2, l2);
   EXPECT_EQ(ppi1, ppi2);
   EXPECT_EQ(u1, u2);
+  EXPECT_EQ(t1, t2);
+  EXPECT_EQ(p1, p2);
+  EXPECT_EQ(l1, l2);
   EXPECT_EQ(*ppi2, 123);
   Doc().DoneStyleMappings(false);
   Doc().InitStyleMappings(t2, p2, ppi2, u2, l2);

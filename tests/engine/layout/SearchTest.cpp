@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -93,8 +94,11 @@ TEST_F(SearchTest, CaseWholeWordsAndEmptyPatterns) {
   } cases[] = {
       {"before a full stop", u"cats cat.", u"cat", true, false, 1, {0, 6, 0, 9}},
       {"not inside a longer word", u"cats", u"cat", true, false, 1, {-1, 0, 0, 0}},
-      {"a refused match is skipped whole", u"catcat.", u"cat", true, false, 1, {-1, 0, 0, 0}},
-      {"at the search start is a word start", u"xcat.", u"cat", true, false, 2, {0, 2, 0, 5}},
+      {"a word that repeats the pattern", u"catcat.", u"cat", true, false, 1, {-1, 0, 0, 0}},
+      {"a match overlapping a refused one", u"goodbye bye bye", u"bye bye", true, false, 1, {0, 9, 0, 16}},
+      {"a match overlapping a refused one over two", u"ba a a", u"a a", true, false, 1, {0, 4, 0, 7}},
+      {"a search that starts inside a word finds no part of it", u"xcat.", u"cat", true, false, 2, {-1, 0, 0, 0}},
+      {"a search that starts after a delimiter", u"x cat.", u"cat", true, false, 3, {0, 3, 0, 6}},
       {"case folded", u"A CAT", u"cat", false, false, 1, {0, 3, 0, 6}},
       {"case kept", u"A CAT cat", u"cat", false, true, 1, {0, 7, 0, 10}},
       {"Greek folded", u"\u039C\u03CD\u03B8\u03BF\u03C2", u"\u03BC\u038E\u0398\u039F\u03A3", false, false, 1,
@@ -178,6 +182,110 @@ TEST_F(SearchTest, ADocumentNotFormattedIsSearchedFromItsEnds) {
   EXPECT_TRUE(Search(u"cat"));
   EXPECT_TRUE(Search(u"cat", false));
   EXPECT_EQ(doc.Selected, (std::vector<TBounds>{{0, 1, 0, 4}, {1, 1, 1, 4}}));
+}
+
+// ---- whole words from every start point: what a plain scan of each paragraph's text finds
+
+TEST_F(SearchTest, WholeWordsFromEveryStartPointAreThoseOfAPlainScanOfTheText) {
+  // Paragraphs of items (the styles alternate), and patterns that overlap refused matches, that
+  // run over items and that lie inside words of items written in two styles; then random ones.
+  struct Case {
+    std::vector<std::vector<std::u16string>> paras;
+    std::vector<std::u16string> patterns;
+  };
+  std::vector<Case> cases = {
+      {{{u"goodbye bye bye"}, {u"good", u"bye by", u"e bye."}}, {u"bye bye", u"bye"}},
+      {{{u"ba a a"}, {u"b", u"a a", u" a"}}, {u"a a", u"a"}},
+      {{{u"foo", u"bar"}, {u"foobar foo", u" bar"}, {u"bar"}}, {u"foo", u"bar", u"foobar"}},
+  };
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  auto randomText = [&](size_t most) {
+    std::u16string s;
+    for (size_t i = 0, n = 1 + pick(most); i < n; ++i) s += u"aab ."[pick(5)];
+    return s;
+  };
+  for (int round = 0; round < 30; ++round) {
+    Case c;
+    for (size_t p = 0, n = 1 + pick(3); p < n; ++p) {
+      c.paras.emplace_back();
+      for (size_t i = 0, m = 1 + pick(4); i < m; ++i) c.paras.back().push_back(randomText(4));
+    }
+    c.patterns = {randomText(3), randomText(3)};
+    cases.push_back(c);
+  }
+  auto isDelimiter = [](char16_t c) { return c == u' ' || c == u'.'; };
+  for (const Case& c : cases) {
+    doc.Clear();
+    std::vector<std::u16string> texts;
+    std::vector<Integer> itemPara, itemStart;  // per item
+    for (size_t p = 0; p < c.paras.size(); ++p) {
+      std::u16string text;
+      for (const std::u16string& piece : c.paras[p]) {
+        doc.AddNL(piece, static_cast<Integer>(itemPara.size() % 2), text.empty() ? 0 : -1);
+        itemPara.push_back(static_cast<Integer>(p));
+        itemStart.push_back(static_cast<Integer>(text.size()));
+        text += piece;
+      }
+      texts.push_back(text);
+    }
+    doc.FormatNow();
+    const Integer count = doc.ItemCount();
+    // Every caret position: each place between characters, once for each item it borders.
+    struct TStart {
+      Integer ItemNo, Offs, Para, At;
+    };
+    std::vector<TStart> starts;
+    for (Integer i = 0; i < count; ++i)
+      for (Integer o = 1; o <= doc.GetOffsAfterItem(i); ++o)
+        starts.push_back({i, o, itemPara[i], itemStart[i] + o - 1});
+    using TMatch = std::tuple<Integer, Integer, Integer>;  // paragraph, first character, end
+    for (const std::u16string& pattern : c.patterns) {
+      // Whole words of the scan, and which of them lie in one item.
+      std::vector<TMatch> words, inOneItem;
+      for (size_t p = 0; p < texts.size(); ++p)
+        for (size_t at = texts[p].find(pattern); at != std::u16string::npos; at = texts[p].find(pattern, at + 1)) {
+          const size_t end = at + pattern.size();
+          if ((at > 0 && !isDelimiter(texts[p][at - 1])) || (end < texts[p].size() && !isDelimiter(texts[p][end])))
+            continue;
+          words.emplace_back(p, at, end);
+          for (Integer i = 0; i < count; ++i)
+            if (itemPara[i] == static_cast<Integer>(p) && itemStart[i] <= static_cast<Integer>(at) &&
+                static_cast<Integer>(end) <= itemStart[i] + static_cast<Integer>(doc.GetItemTextW(i).size()))
+              inOneItem.emplace_back(p, at, end);
+        }
+      for (bool multiItem : {false, true})
+        for (bool down : {true, false})
+          for (const TStart& s : starts) {
+            SCOPED_TRACE(std::string(pattern.begin(), pattern.end()) + (multiItem ? " multi-item" : "") +
+                         (down ? " down" : " up") + " from " + std::to_string(s.ItemNo) + ":" +
+                         std::to_string(s.Offs));
+            const std::vector<TMatch>& found = multiItem ? words : inOneItem;
+            std::optional<TMatch> want;
+            for (const TMatch& m : found) {
+              const auto [p, at, end] = m;
+              if (down && std::tie(p, at) >= std::tie(s.Para, s.At)) {
+                want = m;
+                break;
+              }
+              if (!down && std::tie(p, end) <= std::tie(s.Para, s.At)) want = m;
+            }
+            // The search starts where the selection's moving end is.
+            if (down)
+              doc.SetSelectionBounds(0, 1, s.ItemNo, s.Offs);
+            else
+              doc.SetSelectionBounds(count - 1, doc.GetOffsAfterItem(count - 1), s.ItemNo, s.Offs);
+            const bool hit = Search(pattern, down, false, multiItem, true);
+            ASSERT_EQ(hit, want.has_value());
+            if (!hit) continue;
+            const TBounds b = Selection(doc);
+            ASSERT_EQ(itemPara[b.StartNo], itemPara[b.EndNo]);
+            EXPECT_EQ(TMatch(itemPara[b.StartNo], itemStart[b.StartNo] + b.StartOffs - 1,
+                             itemStart[b.EndNo] + b.EndOffs - 1),
+                      *want);
+          }
+    }
+  }
 }
 
 // ---- the property: multi-item searches find what a plain scan of each paragraph finds

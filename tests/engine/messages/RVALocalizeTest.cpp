@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "LangFixture.h"
@@ -430,6 +435,76 @@ TEST_F(LangFolderTest, LinesAfterThePageLayoutTextsAreNotReadInAnyEncoding) {
   }
 }
 
+TEST_F(LangFolderTest, FilesOpenedByTheirListedNamesAndReadOnlyAsFarAsTheirLines) {
+  MakeLangFolder();
+  // The bytes of a file: the four header lines, Messages message lines, Layout page-layout lines
+  // (all complete lines), then Tail.
+  auto bytesOf = [](const std::string& tag, int messages, int layout, const std::string& tail = "") {
+    std::vector<std::string> lines = LangLines(tag, tag, tag, layout);
+    lines.resize(RVA_LANG_HEADER_LINES + messages + layout);
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const auto& l : lines) bytes += l + "\r\n";
+    return bytes + tail;
+  };
+  // 65 MB of lines that are no texts of the language.
+  std::string otherLines;
+  const std::string other = std::string(63, 'o') + "\r\n";
+  otherLines.reserve(other.size() * 1065000);
+  for (int k = 0; k < 1065000; ++k) otherLines += other;
+  constexpr uintmax_t kSparse = uintmax_t(1) << 40;  // a terabyte of zeros that the disk never holds
+  const struct Row {
+    const char* name;      // as the folder holds it: not always UTF-8
+    std::string tag;       // the language the file holds
+    int messages, layout;  // its complete message and page-layout lines
+    std::string tail;      // what follows them
+    bool sparse;           // then runs on with zeros, one line without end
+    bool kept;
+  } rows[] = {
+      {"caf\xE9.lang", "latin-1 name", RVA_MESSAGE_COUNT, 2, "", false, true},
+      // What the name above becomes through UTF-16 and back: another file.
+      {"caf\xEF\xBF\xBD.lang", "replacement character", RVA_MESSAGE_COUNT, 2, "", false, true},
+      // Through UTF-16 the backslash turns into a folder delimiter, naming the file below.
+      {"x\\y.lang", "backslash", RVA_MESSAGE_COUNT, 2, "", false, true},
+      {"x/y.lang", "in a folder", RVA_MESSAGE_COUNT, 2, "", false, false},
+      {"tail.lang", "long tail", RVA_MESSAGE_COUNT, RV_PAGELAYOUT_MESSAGE_COUNT, otherLines, false, true},
+      {"zeros.lang", "endless tail", RVA_MESSAGE_COUNT, RV_PAGELAYOUT_MESSAGE_COUNT, "", true, true},
+      {"layout cut.lang", "page-layout text without end", RVA_MESSAGE_COUNT, 10, "", true, true},
+      {"messages cut.lang", "message without end", 100, 0, "", true, false},
+  };
+  ASSERT_TRUE(ForceDirectories(u"Lang/x"));
+  for (const Row& r : rows) {
+    const std::string path = std::string("Lang/") + r.name;
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << bytesOf(r.tag, r.messages, r.layout, r.tail);
+      ASSERT_TRUE(out.good()) << r.name;
+    }
+    if (r.sparse) {
+      std::error_code ec;
+      std::filesystem::resize_file(path, kSparse, ec);
+      ASSERT_FALSE(ec) << ec.message();
+    }
+  }
+  RunUnitInitializations();
+
+  std::vector<const Row*> kept;
+  for (const Row& r : rows)
+    if (r.kept) kept.push_back(&r);
+  // In the order of the names' bytes.
+  std::sort(kept.begin(), kept.end(), [](const Row* a, const Row* b) { return std::string(a->name) < b->name; });
+  ASSERT_EQ(RVALanguageCount(), 1 + Integer(kept.size()));
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const Row& r = *kept[k];
+    SCOPED_TRACE(r.tag);
+    TRVALanguageInfo* lang = RVAGetLanguage(Integer(k) + 1);
+    EXPECT_EQ(lang->LanguageNameEnglish, U8(r.tag));
+    EXPECT_EQ((*lang->Messages)[zvam_math_Factorial], U8(r.tag + " 2972"));
+    ASSERT_NE(lang->SRVMessages, nullptr);
+    for (int j = 0; j < RV_PAGELAYOUT_MESSAGE_COUNT; ++j)
+      EXPECT_EQ(lang->SRVMessages->Texts[j], j < r.layout ? U8(r.tag + " layout " + std::to_string(j)) : u"") << j;
+  }
+}
+
 TEST_F(LangFolderTest, PageLayoutBlocksFromTheLinesAfterTheMessages) {
   MakeLangFolder();
   WriteLang("a.lang", LangLines("Bare", "Bare", "ba", 0));    // 2977 lines
@@ -501,4 +576,48 @@ TEST_F(LangFolderTest, ControlPanelColourNamesFollowItsLanguage) {
     EXPECT_EQ(second.Language(), u"English (US)");
   }
   EXPECT_EQ(RVAGetDefaultControlPanel(), startup);
+}
+
+TEST_F(LangFolderTest, PanelsKeepTheirColourNamesWhenTheLanguagesAreLoadedAgain) {
+  MakeLangFolder();
+  WriteLang("a.lang", LangLines("First", "First", "fi", 0));
+  WriteLang("b.lang", LangLines("Second", "Second", "se", 0));
+  RunUnitInitializations();
+  // What the folder holds when the languages are loaded again.
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } reloads[] = {
+      {"the same files", [] {}},
+      {"no files", [] {
+         DeleteFile(u"Lang/a.lang");
+         DeleteFile(u"Lang/b.lang");
+       }},
+      {"other texts in the same files", [] {
+         WriteLang("a.lang", LangLines("First", "First", "changed", 0));
+         WriteLang("b.lang", LangLines("Second", "Second", "changed too", 0));
+       }},
+  };
+  for (const auto& reload : reloads) {
+    SCOPED_TRACE(reload.name);
+    WriteLang("a.lang", LangLines("First", "First", "fi", 0));
+    WriteLang("b.lang", LangLines("Second", "Second", "se", 0));
+    RVALoadLangFiles();
+    ASSERT_EQ(RVALanguageCount(), 3);
+    // A panel in each language, and one with the built-in names.
+    std::vector<std::unique_ptr<TRVAControlPanel>> panels;
+    std::vector<std::vector<UnicodeString>> shown;
+    for (Integer index : {-1, 0, 1, 2}) {
+      panels.push_back(std::make_unique<TRVAControlPanel>());
+      panels.back()->SetLanguageIndex(index);
+      shown.emplace_back();
+      for (const TRVAColorName& c : panels.back()->ColorNames) shown.back().push_back(c.Name);
+    }
+    EXPECT_EQ(shown[3][0], u"se 365");
+    reload.change();
+    RVALoadLangFiles();
+    for (size_t p = 0; p < panels.size(); ++p)
+      for (int i = 0; i < RVA_COLOR_COUNT; ++i)
+        EXPECT_EQ(UnicodeString(panels[p]->ColorNames[i].Name), shown[p][i]) << p << " " << i;
+  }
 }

@@ -483,6 +483,52 @@ TEST_F(TableServicesTest, SearchFindsWordsInCellsInReadingOrder) {
   EXPECT_FALSE(Viewer->SearchText(u"word", TRVSearchOptions{}));
 }
 
+TEST_F(TableServicesTest, ASmartStartBesideATableStepsIntoIt) {
+  // "before", a table of two cells, "a cat": a selection that starts (down) or ends (up)
+  // beside the table has the table's cells searched next, not stepped over.
+  Doc()->AddNL(u"before", 0, 0);
+  TRVTableItemInfo* t = AddTable(Doc(), 1, 2);
+  Doc()->AddNL(u"a cat", 0, 0);
+  SetCellText(t->GetCells(0, 0), u"cat one");
+  SetCellText(t->GetCells(0, 1), u"two cat");
+  Viewer->Format();
+  struct TCase {
+    const char* Name;
+    bool Down;
+    Integer StartNo, StartOffs, EndNo, EndOffs;  // the selection before the search
+    Integer Col;                                 // the cell of the match; -1: "a cat"
+  };
+  const TCase cases[] = {
+      {"down from the end of the item before", true, 0, 7, 2, 3, 0},
+      {"down from before the table", true, 1, 0, 2, 3, 0},
+      {"down from inside the item before", true, 0, 6, 2, 3, 0},
+      {"down from the end of the table", true, 1, 1, 2, 3, -1},
+      {"up to the start of the item after", false, 0, 3, 2, 1, 1},
+      {"up to after the table", false, 0, 3, 1, 1, 1},
+      {"up to inside the item after", false, 0, 3, 2, 2, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Viewer->Deselect();
+    Doc()->SetSelectionBounds(c.StartNo, c.StartOffs, c.EndNo, c.EndOffs);
+    TRVSearchOptions options{rvsroSmartStart};
+    if (c.Down) options.Include(rvsroDown);
+    ASSERT_TRUE(Viewer->SearchText(u"cat", options));
+    Integer sn, so, en, eo;
+    if (c.Col < 0) {
+      EXPECT_EQ(Doc()->GetChosenRVData(), nullptr);
+      Doc()->GetSelectionBounds(sn, so, en, eo, true);
+      EXPECT_EQ(std::vector<Integer>({sn, so, en, eo}), std::vector<Integer>({2, 3, 2, 6}));
+      continue;
+    }
+    TRVTableCellData* cell = t->GetCells(0, c.Col);
+    EXPECT_EQ(Doc()->GetChosenRVData(), cell);
+    cell->GetSelectionBounds(sn, so, en, eo, true);
+    const std::vector<Integer> want = c.Col == 0 ? std::vector<Integer>{0, 1, 0, 4} : std::vector<Integer>{0, 5, 0, 8};
+    EXPECT_EQ(std::vector<Integer>({sn, so, en, eo}), want);
+  }
+}
+
 class TableLiveSpellTest : public ViewerOnFormTest {
  protected:
   void SetUp() override { MakeViewer(400, 300); }

@@ -3,6 +3,7 @@
 // holds a style); an insertion makes them into a collection of its own and merges that into the
 // target's by name.
 #include <memory>
+#include <vector>
 
 #include "CRVData.h"
 #include "RVClasses.h"
@@ -38,6 +39,7 @@ void TRVRTFImport::MakeStyleTemplates(TRVStyleTemplateCollection* Templates) {
   };
 
   // 1. A template for each paragraph style and each character style of its own.
+  std::vector<bool> sizeGiven;  // by template
   for (Integer i = 0; i < n; ++i) {
     const TRVRTFStyleSheetEntry* e = sheet[i];
     const bool make = e->StyleType == rtf_sst_Par ||
@@ -45,6 +47,8 @@ void TRVRTFImport::MakeStyleTemplates(TRVStyleTemplateCollection* Templates) {
     if (!make) continue;
     TRVStyleTemplate* t = Templates->Add();
     FStyleTemplateMap->Put(i, t->Index());
+    sizeGiven.resize(static_cast<size_t>(t->Index()) + 1);
+    sizeGiven[static_cast<size_t>(t->Index())] = e->SizeGiven;
     // A file may leave a style unnamed or name two alike; template names stay unique.
     if (!e->Name.empty()) t->SetName(Templates->FindByName(e->Name) >= 0 ? Templates->MakeNameUnique(e->Name) : e->Name);
     t->SetQuickAccess(e->QuickAccess);
@@ -95,13 +99,14 @@ void TRVRTFImport::MakeStyleTemplates(TRVStyleTemplateCollection* Templates) {
         parent ? t->TextStyle()->CalculateModifiedProperties(parent->TextStyle(), RVAllFontInfoProperties)
                : t->TextStyle()->CalculateModifiedProperties2(RVAllFontInfoProperties);
     // A character style without a parent would otherwise fix the defaults of the file's writer;
-    // a size other than RTF's own default (12 points) is the style's, the engine's default
-    // included.
+    // a size the style gives itself (\fs) is its own, RTF's default of 12 points and the
+    // engine's default included.
     if (t->Kind() == rvstkText && !parent) {
-      if (t->TextStyle()->SizeDouble() == 24)
-        text.Exclude(rvfiSize);
-      else
+      const bool given = static_cast<size_t>(i) < sizeGiven.size() && sizeGiven[static_cast<size_t>(i)];
+      if (given || t->TextStyle()->SizeDouble() != 24)
         text.Include(rvfiSize);
+      else
+        text.Exclude(rvfiSize);
       if (t->TextStyle()->FontName() == u"Times New Roman") text.Exclude(rvfiFontName);
     }
     t->SetValidTextProperties(text);

@@ -862,6 +862,9 @@ bool TRVRTFReaderRecords::StyleSheetEntryProp(TRVRTFPropAction Action, Integer V
     case rtf_prop_CharStyle: numbered(rtf_sst_Char); return true;
     case rtf_prop_SectStyle: numbered(rtf_sst_Sect); return true;
     case rtf_prop_TableStyle: numbered(rtf_sst_Table); return true;
+    case rtf_prop_FontSize:
+      if (entry) entry->SizeGiven = true;
+      return false;  // the size itself goes to the entry's character properties
     case rtf_prop_BasedOn: if (entry) entry->FBasedOnNumber = Value; return true;
     case rtf_prop_StyleLink: if (entry) entry->FLinkNumber = Value; return true;
     case rtf_prop_NextStyle: if (entry) entry->FNextNumber = Value; return true;

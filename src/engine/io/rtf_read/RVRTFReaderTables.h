@@ -75,6 +75,8 @@ class TRVRTFStyleSheetEntry : public TObject {
 
   bool Additive = false;
   bool Hidden = false;
+  // The entry gives a font size of its own (\fs), as opposed to keeping the reader's default.
+  bool SizeGiven = false;
   Integer Number = 0;
   TRVRTFStyleSheetType StyleType = rtf_sst_Char;
   Integer BasedOnIndex = -1;

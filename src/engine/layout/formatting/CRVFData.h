@@ -866,10 +866,13 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData, pu
   // Finds the next (Down) or previous occurrence of Str after the search start (SrchStart; the
   // document's start or end with FromStart), here and in the sub-documents of items, and selects
   // it where it lies; the items above that document choose it, so that the next search goes on
-  // from there. MatchCase: no case folding; WholeWord: delimiters (or the ends of the searched
-  // text) around the match; MultiItem: a match may run over the text and tab items of one line;
-  // SmartStart: the next search starts one character into the current selection, so that
-  // overlapping occurrences are found. False (the selection unchanged) when nothing is found.
+  // from there. MatchCase: no case folding; WholeWord: delimiters around the match in the text
+  // as displayed, whatever the items and the search start (a line's start or end, a tab and an
+  // item that is not text count as delimiters); MultiItem: a match may run over the text and
+  // tab items of one line; SmartStart: the next search starts one character into the current
+  // selection, so that overlapping occurrences are found, and goes into a table that the
+  // selection starts (down) or ends (up) beside. False (the selection unchanged) when nothing
+  // is found.
   bool SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem, bool SmartStart,
                   const TRVUnicodeString& Str);
   // The selection on the clipboard (CRVFDataCopy.cpp; the chosen sub-document's when there is

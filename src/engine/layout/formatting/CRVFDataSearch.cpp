@@ -27,6 +27,12 @@ const Char* UpperTable() {
   return table.data();
 }
 
+// Whether the characters before and after a searched text (a part of the document) leave a
+// word edge there.
+struct TWordEdges {
+  bool Before = true, After = true;
+};
+
 // The pattern folded as the searched texts are, and the rules a match must meet.
 class TSearchPattern {
  public:
@@ -53,9 +59,12 @@ class TSearchPattern {
   }
 
   // The 1-based position of the first match in Text at or after From; 0 when none. A whole word
-  // starts at From or after a delimiter and ends at the end of Text or before a delimiter; after
-  // a refused match the search goes on right after it.
-  Integer FindFrom(const TRVUnicodeString& Text, Integer From) const {
+  // has a delimiter or a word edge before and after it, judged against the characters around
+  // it: Edges tells whether Text's own ends are word edges, since Text may be the part of an
+  // item beyond the search start or a run that ends inside a word. A refused match may overlap
+  // the one that counts ("bye bye" refused inside "goodbye bye bye"), so the search goes on
+  // one character after it.
+  Integer FindFrom(const TRVUnicodeString& Text, Integer From, TWordEdges Edges) const {
     const Integer len = static_cast<Integer>(Text.size()), patternLength = Length();
     Integer at = From;
     while (at >= 1 && at <= len) {
@@ -64,20 +73,21 @@ class TSearchPattern {
       const Integer pos = static_cast<Integer>(q - Text.data()) + 1;
       if (!FWholeWord) return pos;
       const Integer last = pos + patternLength - 1;
-      const bool wordStart = pos == From || FData->IsDelimiterW(Text[pos - 2]);
-      const bool wordEnd = last == len || FData->IsDelimiterW(Text[last]);
+      const bool wordStart = pos == 1 ? Edges.Before : FData->IsDelimiterW(Text[pos - 2]);
+      const bool wordEnd = last == len ? Edges.After : FData->IsDelimiterW(Text[last]);
       if (wordStart && wordEnd) return pos;
+      // A later match would end beyond the text.
       if (last >= len) return 0;
-      at = last + 1;
+      at = pos + 1;
     }
     return 0;
   }
 
   // The position of the last match in Text; 0 when none.
-  Integer FindLast(const TRVUnicodeString& Text) const {
+  Integer FindLast(const TRVUnicodeString& Text, TWordEdges Edges) const {
     Integer p = 1;
     while (p <= static_cast<Integer>(Text.size())) {
-      const Integer q = FindFrom(Text, p);
+      const Integer q = FindFrom(Text, p, Edges);
       if (q == 0) break;
       p = q + 1;
     }
@@ -85,6 +95,7 @@ class TSearchPattern {
   }
 
   Integer Length() const { return static_cast<Integer>(Str.size()); }
+  bool WholeWord() const { return FWholeWord; }
 
  private:
   TCustomRVData* FData;
@@ -102,7 +113,40 @@ class TRVTextSearch {
       : D(Data), P(Pattern), Down(Down), MultiItem(MultiItem) {}
 
   // The first (down) or last (up) match in Text, 0 for none.
-  Integer Find(const TRVUnicodeString& Text) const { return Down ? P.FindFrom(Text, 1) : P.FindLast(Text); }
+  Integer Find(const TRVUnicodeString& Text, TWordEdges Edges) const {
+    return Down ? P.FindFrom(Text, 1, Edges) : P.FindLast(Text, Edges);
+  }
+
+  // ---- word edges in the document: a word goes on over the ends of items and of the searched
+  // parts of them, but not over the start of a displayed line, a tab or an item that is not
+  // text; items not displayed take no part.
+  bool WordEdgeBefore(Integer ItemNo) const {
+    for (Integer i = ItemNo;;) {
+      if (D->IsDisplayedFromNewLine(i)) return true;
+      i = D->GetPrevDisplayedItemNo(i);
+      if (i < 0 || D->GetItem(i)->StyleNo < 0) return true;
+      const TRVUnicodeString& text = D->GetItemTextW(i);
+      if (!text.empty()) return D->IsDelimiterW(text.back());
+    }
+  }
+  bool WordEdgeAfter(Integer ItemNo) const {
+    for (Integer i = ItemNo;;) {
+      i = D->GetNextDisplayedItemNo(i);
+      if (i < 0 || D->IsDisplayedFromNewLine(i) || D->GetItem(i)->StyleNo < 0) return true;
+      const TRVUnicodeString& text = D->GetItemTextW(i);
+      if (!text.empty()) return D->IsDelimiterW(text.front());
+    }
+  }
+  // The edges around Length characters of item ItemNo from offset FirstOffs on (for an item
+  // that is not text, around the item).
+  TWordEdges EdgesOf(Integer ItemNo, Integer FirstOffs, Integer Length) const {
+    if (!P.WholeWord()) return {};
+    if (D->GetItem(ItemNo)->StyleNo < 0) return {WordEdgeBefore(ItemNo), WordEdgeAfter(ItemNo)};
+    const TRVUnicodeString& text = D->GetItemTextW(ItemNo);
+    const Integer next = FirstOffs + Length;
+    return {FirstOffs > 1 ? D->IsDelimiterW(text[FirstOffs - 2]) : WordEdgeBefore(ItemNo),
+            next <= static_cast<Integer>(text.size()) ? D->IsDelimiterW(text[next - 1]) : WordEdgeAfter(ItemNo)};
+  }
 
   // Selects through the document in which selections are made; a search upwards leaves the
   // anchor at the match's end.
@@ -150,7 +194,10 @@ class TRVTextSearch {
       EmptyRun();
       return false;
     }
-    const Integer pos = Find(RunText);
+    const Integer last = RunItems.Count() - 1;
+    const TWordEdges edges{EdgesOf(RunItems[0], RunStartOffs, RunLengths[0]).Before,
+                           EdgesOf(RunItems[last], last == 0 ? RunStartOffs : 1, RunLengths[last]).After};
+    const Integer pos = Find(RunText, edges);
     if (pos == 0) {
       EmptyRun();
       return false;
@@ -203,6 +250,13 @@ class TRVTextSearch {
   Integer RunStartItem = -1, RunStartOffs = 0;
 };
 
+// Whether the search looks into the item's documents rather than at its text: any item but text
+// and tabs (one that holds no documents gives nothing).
+bool HoldsSearchedDocuments(TCustomRVData* Data, Integer ItemNo) {
+  const Integer styleNo = Data->GetItem(ItemNo)->StyleNo;
+  return styleNo < 0 && styleNo != kTabStyleNo;
+}
+
 }  // namespace
 
 bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem,
@@ -248,7 +302,9 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
       pattern.Fold(part);
       if (MultiItem) {
         search.AppendToRun(startNo, part, offs);
-      } else if (const Integer pos = search.Find(part); pos > 0) {
+      } else if (const Integer pos =
+                     search.Find(part, search.EdgesOf(startNo, offs, static_cast<Integer>(part.size())));
+                 pos > 0) {
         search.Select(startNo, pos + offs - 1, startNo, pos + offs - 1 + pattern.Length());
         return true;
       }
@@ -269,7 +325,7 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
         search.AddToRun(i, text, 1);
         return false;
       }
-      const Integer pos = search.Find(text);
+      const Integer pos = search.Find(text, search.EdgesOf(i, 1, static_cast<Integer>(text.size())));
       if (pos > 0) search.Select(i, pos, i, pos + pattern.Length());
       return pos > 0;
     }
@@ -336,6 +392,9 @@ void TCustomRVFormattedData::SrchStart(bool Down, bool FromStart, bool SmartStar
         strt = startNo + 1;
         Offs = strt < count ? GetOffsBeforeItem(strt) + 1 : 0;
       }
+      // An item of documents (a table) where the start lies is no character to step over: the
+      // search goes into it.
+      if (strt < count && HoldsSearchedDocuments(this, strt)) Offs = GetOffsBeforeItem(strt);
       return;
     } else {
       strt = endNo;
@@ -344,6 +403,7 @@ void TCustomRVFormattedData::SrchStart(bool Down, bool FromStart, bool SmartStar
         strt = endNo - 1;
         Offs = strt >= 0 ? GetOffsAfterItem(strt) - 1 : 0;
       }
+      if (strt >= 0 && HoldsSearchedDocuments(this, strt)) Offs = GetOffsAfterItem(strt);
       return;
     }
   } else if (Down) {

@@ -574,9 +574,9 @@ void RUrozEzadRVData::Clear() {
 
 // A viewer's document has no parent: the document model keeps the read state here, where the
 // reader finds it, shared by the nested readers of the sub-documents.
-void RUrozEzadRVData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+void RUrozEzadRVData::InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                                         Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                                        TRVIntegerList*& PListStylesMapping) {
+                                        PRVIntegerList& PListStylesMapping) {
   TRVControlData::InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits,
                                     PListStylesMapping);
 }

@@ -85,9 +85,9 @@ class RUrozEzadRVData : public TRVControlData {
   void DoBeforeSaving() override;
   void ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                       TControl* Control) override;
-  void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+  void InitStyleMappings(PRVIntegerList& PTextStylesMapping, PRVIntegerList& PParaStylesMapping,
                          Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
-                         TRVIntegerList*& PListStylesMapping) override;
+                         PRVIntegerList& PListStylesMapping) override;
   void DoneStyleMappings(bool AsSubDoc) override;
   void SetRVFUseUnits(bool Value) override;
   void AfterAddStyle(TCustomRVInfo* StyleInfo) override;
