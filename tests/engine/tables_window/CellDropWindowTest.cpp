@@ -35,6 +35,7 @@
 #include "RealInput.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
+#include "engine/editing_window/ShownEditor.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ struct TTargetTexts {
   TRVUnicodeString Before = u"before", Cell00 = u"cell zero", Cell01 = u"cell one", Inner10 = u"inner one";
 };
 
-// "before", a 2 x 2 table whose cell (1, 1) holds a 2 x 1 table, "after".
-void BuildTarget(TCustomRVData& Doc, const TTargetTexts& T) {
-  Doc.AddNL(T.Before, 0, 0);
+// After "before": a 2 x 2 table whose cell (1, 1) holds a 2 x 1 table, "after".
+void AddTables(TCustomRVData& Doc, const TTargetTexts& T) {
   auto table = std::make_unique<TRVTableItemInfo>(2, 2, &Doc);
   const TRVUnicodeString texts[] = {T.Cell00, T.Cell01, u"cell two"};
   for (Integer i = 0; i < 4; ++i) {
@@ -93,23 +93,15 @@ class CellDropWindowTest : public testing::Test {
   // A form at 40,40 with the target editor E on the left and the source editor S on the right,
   // shown and active.
   bool Show() {
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(40, 40, 840, 280);
-    E = new RUrozEzadEdit(Form.get());
+    if (!ShowEditorWithText(Form, Style, TTargetTexts().Before, E, 280, 400, 260, 840)) return false;
+    AddTables(*E->RVData, TTargetTexts());
     S = new RUrozEzadEdit(Form.get());
-    for (RUrozEzadEdit* ed : {E, S}) {
-      ed->SetParent(Form.get());
-      ed->SetStyle(&Style);
-    }
-    E->SetBounds(0, 0, 400, 260);
+    S->SetParent(Form.get());
+    S->SetStyle(&Style);
     S->SetBounds(420, 0, 400, 260);
-    BuildTarget(*E->RVData, TTargetTexts());
+    // Its window, made on a shown form, starts it with an empty line.
+    S->Clear();
     S->AddNL(u"source words", 0, 0);
-    Form->Show();
-    QWidget* top = Form->Widget()->Widget;
-    if (!QTest::qWaitForWindowExposed(top)) return false;
-    top->activateWindow();
-    if (!QTest::qWaitForWindowActive(top)) return false;
     E->Format();
     S->Format();
     QApplication::processEvents();
@@ -120,7 +112,8 @@ class CellDropWindowTest : public testing::Test {
   std::string Fresh(const TTargetTexts& T) {
     RUrozEzadEdit fresh(nullptr);
     fresh.SetStyle(&Style);
-    BuildTarget(*fresh.RVData, T);
+    fresh.AddNL(T.Before, 0, 0);
+    AddTables(*fresh.RVData, T);
     return SavedBytes(&fresh);
   }
   std::string FreshSource() {
