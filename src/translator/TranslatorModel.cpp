@@ -56,7 +56,7 @@ void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& 
     return;
   }
   id = line.substr(0, first);
-  size_t second = line.find(u'=', first + 1);
+  size_t second = line.find(kNativeSeparator, first + 1);
   if (second == UnicodeString::npos) {
     english = line.substr(first + 1);
     native.clear();
@@ -66,7 +66,9 @@ void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& 
   }
 }
 
-bool IsSectionLine(const UnicodeString& line) { return !line.empty() && line[0] == u'['; }
+bool IsSectionLine(const UnicodeString& line) {
+  return !line.empty() && line[0] == u'[' && line.find(u'=') == UnicodeString::npos;
+}
 
 UnicodeString RowIdentifier(const UnicodeString& line) {
   size_t first = line.find(u'=');
@@ -124,6 +126,8 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
       }
       ++lineCount;
       if (Trim(line).empty()) return;
+      // The separator is no text; a file that holds one anyway shows a replacement character.
+      std::replace(line.begin(), line.end(), kNativeSeparator, u'\uFFFD');
       rows->AddObject(line, nullptr);
       rows->SetInt(rows->Count() - 1, rows->Count());
     });
@@ -307,8 +311,10 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
       if (eq == UnicodeString::npos) return;
       Integer row = rows.Take(line.substr(0, eq));
       if (row < 0) return;
-      tail.assign(1, u'=');
+      // The first line of a row starts its translation; a later one joins it with "=".
+      tail.assign(1, lvData->Ref(row).find(kNativeSeparator) == UnicodeString::npos ? kNativeSeparator : u'=');
       tail.append(line, eq + 1);
+      std::replace(tail.begin() + 1, tail.end(), kNativeSeparator, u'\uFFFD');
       lvData->AppendTo(row, tail);
     });
   }
@@ -337,6 +343,12 @@ UnicodeString NewTranslationNameProblem(const UnicodeString& basePath, const Uni
   }
   // Compared without regard to case: on a folder that ignores case, this is the base itself.
   if (AnsiSameText(target, base)) return Format(SSaveOverBase, {target});
+  // A file of the target's name that is the base under another name (a link).
+  std::error_code ec;
+  const UnicodeString targetPath = ExtractFilePath(ExpandFileName(basePath)) + target;
+  if (std::filesystem::equivalent(std::filesystem::path(SysFileName(targetPath)),
+                                  std::filesystem::path(SysFileName(ExpandFileName(basePath))), ec))
+    return Format(SSaveOverBase, {target});
   return UnicodeString();
 }
 
@@ -501,7 +513,9 @@ UnicodeString TTranslatorModel::CommittedLine(Integer index, const UnicodeString
   const UnicodeString& line = lvData->Ref(index);
   const size_t first = line.find(u'=');
   if (first == UnicodeString::npos) return UnicodeString();
-  return line.substr(0, line.find(u'=', first + 1)) + u'=' + LineBreaksToEscapes(nativeText);
+  UnicodeString native = LineBreaksToEscapes(nativeText);
+  std::replace(native.begin(), native.end(), kNativeSeparator, u'\uFFFD');
+  return line.substr(0, line.find(kNativeSeparator, first + 1)) + kNativeSeparator + native;
 }
 
 bool TTranslatorModel::CommitTranslation(Integer index, const UnicodeString& nativeText) {

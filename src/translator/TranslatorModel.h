@@ -7,11 +7,17 @@
 
 #include "Classes.h"
 
+// A row line is the base file's line, "identifier=English", and once translated this separator
+// and the native text. A mark that no text holds (a noncharacter, kept for such use) rather than a
+// second "=": English texts hold "=" too ("Press F1 = Help"), and a split at the second "=" would
+// move a part of them into the translation at every save.
+constexpr Char kNativeSeparator = u'\uFFFF';
 // Splits a row line: the identifier is the text before the first "="; the English text runs to
-// the second "=" (or the end); the native text is everything after the second "=" and may itself
-// hold "=". A line without "=" has no identifier and no texts.
+// the separator (or the end); the native text is everything after it and may hold "=". A line
+// without "=" has no identifier and no texts.
 void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& english, UnicodeString& native);
-// A section line begins with "[" ("[CONTROLS]", "[MESSAGES]").
+// A section line begins with "[" and holds no "=" ("[CONTROLS]", "[MESSAGES]"); "[Note]=text" is a
+// row like any other.
 bool IsSectionLine(const UnicodeString& line);
 // The identifier a row presents in the list and in saved files: a section row (or any line without
 // "=") presents its whole line.

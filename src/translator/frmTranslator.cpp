@@ -248,7 +248,8 @@ int TfrmTranslator::SearchResume(const QLineEdit* edit) const {
 // Commands
 
 bool TfrmTranslator::TypedTextPending() const {
-  return FModel->CommitWouldChange(lvwMain->SelectedRow(), MemoText(txtNative));
+  const UnicodeString typed = MemoText(txtNative);
+  return typed != FShownNative && FModel->CommitWouldChange(lvwMain->SelectedRow(), typed);
 }
 
 bool TfrmTranslator::SavePrompt() {
@@ -415,6 +416,7 @@ void TfrmTranslator::UpdateFileLabels() {
 void TfrmTranslator::ClearMemos() {
   txtEnglish->clear();
   txtNative->clear();
+  FShownNative.clear();
 }
 
 void TfrmTranslator::ShowSelectedRow() {
@@ -425,6 +427,7 @@ void TfrmTranslator::ShowSelectedRow() {
     case TRowDisplay::Show:
       txtEnglish->setPlainText(ToQ(texts.English));
       txtNative->setPlainText(ToQ(texts.Native));
+      FShownNative = MemoText(txtNative);
       break;
   }
 }
@@ -446,7 +449,8 @@ bool TfrmTranslator::txtNativeKeyDown(int key) {
   if (key != Qt::Key_F2) return false;
   lvwMain->setFocus();
   const int row = lvwMain->SelectedRow();
-  if (row >= 0 && FModel->CommitTranslation(row, MemoText(txtNative))) lvwMainModel->RowChanged(row);
+  if (row >= 0 && TypedTextPending() && FModel->CommitTranslation(row, MemoText(txtNative)))
+    lvwMainModel->RowChanged(row);
   return true;
 }
 

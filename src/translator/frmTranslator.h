@@ -62,6 +62,10 @@ class TfrmTranslator : public QMainWindow {
   QPlainTextEdit* txtEnglish;
   QLabel* lblReplaceHint;
   QPlainTextEdit* txtNative;
+  // The translation box's text as it read right after showing its row: the box turns some
+  // characters (line and paragraph separators) into line breaks, so text typed is told from
+  // the row's own by this, not by the row.
+  UnicodeString FShownNative;
 
   // The rows and the translation in hand.
   TTranslatorModel& Model() { return *FModel; }

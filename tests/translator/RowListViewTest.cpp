@@ -4,15 +4,22 @@
 
 #include "Classes.h"
 #include "RowListView.h"
+#include "TranslatorModel.h"
 #include "SysUtils.h"
 
 namespace {
 
-// Rows as a loaded base holds them: numbered 1..N in the given order.
+// Rows as a loaded base holds them: numbered 1..N in the given order. Each is given as files
+// write it, "identifier=English=native": the native text after a second "=" is held after the
+// row's separator.
 std::unique_ptr<TStringList> MakeRows(std::initializer_list<const char16_t*> lines) {
   auto rows = std::make_unique<TStringList>();
   for (const char16_t* line : lines) {
-    rows->Add(line);
+    UnicodeString row = line;
+    if (const size_t first = row.find(u'='); first != UnicodeString::npos)
+      if (const size_t second = row.find(u'=', first + 1); second != UnicodeString::npos)
+        row[second] = kNativeSeparator;
+    rows->Add(row);
     rows->SetInt(rows->Count() - 1, rows->Count());
   }
   return rows;

@@ -11,6 +11,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A row line as files write it: the native text after a second "=".
+UnicodeString Shown(UnicodeString line) {
+  std::replace(line.begin(), line.end(), kNativeSeparator, u'=');
+  return line;
+}
 // Runs each test in a scratch folder holding copies of the fixtures; relative names resolve there.
 class TranslatorFiles : public ::testing::Test {
  protected:
@@ -33,7 +39,7 @@ class TranslatorFiles : public ::testing::Test {
   std::vector<std::string> Rows() const {
     std::vector<std::string> r;
     for (Integer i = 0; i < model.RowCount(); ++i)
-      r.push_back(std::to_string(model.GetRowNumber(i)) + ":" + UnicodeToUTF8(model.lvData->Get(i)));
+      r.push_back(std::to_string(model.GetRowNumber(i)) + ":" + UnicodeToUTF8(Shown(model.lvData->Get(i))));
     return r;
   }
   fs::path old, dir;
@@ -274,15 +280,17 @@ TEST_F(TranslatorFiles, ExportOfAFullBaseHasAHeaderAndOneLinePerRow) {
 }
 
 TEST_F(TranslatorFiles, SectionRowsAreSavedWithoutTexts) {
-  // A section row shows no texts in the list, whatever "=" its line holds; saves write it so.
+  // A section row ("[" and no "=") shows no texts in the list; saves write it so. A line that
+  // begins with "[" and holds "=" is a row like any other, and a base row's English text may hold
+  // "=": the base gives no translation.
   std::ofstream(dir / "Sections.uil") << "1\r\n2\r\n3\r\n4\r\n5\r\n[A=b=c]\r\n[CONTROLS]\r\nid=x=y\r\n";
   ASSERT_EQ(model.NewTranslation((dir / "Sections.uil").u16string(), u"E", u"N"), TNewResult::Loaded);
   struct {
     int filetype;
     std::vector<std::string> rows;
   } cases[] = {
-      {ftUil, {"[A=b=c]=", "[CONTROLS]=", "id=y"}},
-      {ftLanguageCode, {"[A=b=c]=", "", "[CONTROLS]", "id=y"}},
+      {ftUil, {"[A=", "[CONTROLS]=", "id="}},
+      {ftLanguageCode, {"[A=", "", "[CONTROLS]", "id="}},
   };
   for (auto& c : cases) {
     model.filetype = c.filetype;
@@ -338,7 +346,7 @@ TEST_F(TranslatorFiles, RepeatsOfOneIdentifierMergeInTimeOfWhatTheyAdd) {
     TTranslatorModel m;
     double t = SecondsOf([&] { EXPECT_TRUE(m.OpenLanguageFile(u"Tr.uil")); });
     EXPECT_EQ(m.RowCount(), 3);
-    EXPECT_EQ(m.lvData->Ref(0), u"ID=English=t0");
+    EXPECT_EQ(Shown(m.lvData->Ref(0)), u"ID=English=t0");
     EXPECT_EQ(m.lvData->Ref(2).size(), UnicodeString(u"id=second row").size() + 3 * static_cast<size_t>(n - 1));
     return t;
   };
@@ -446,9 +454,11 @@ TEST_F(TranslatorFiles, NamesThatWouldNotOpenAgainAreRefused) {
   // The code a language-code translation is named with, and the English name a ".uil" one is:
   // only names that open again as that translation, never the base itself.
   const char* const letters = "The file extension must be a language code of three letters, such as fra";
+  fs::create_symlink(dir / "Base.uil", dir / "Linked.uil");
   struct {
     const char *base, *english, *native, *problem;
   } cases[] = {
+      {"Base.uil", "Linked", "", "Linked.uil is the base file: the translation cannot be saved over it"},
       {"English.eng", "French", "fra", ""},
       {"English.eng", "French", "FRA", ""},
       {"English.eng", "French", "", letters},
@@ -488,7 +498,6 @@ TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
   // A translation whose own file is its base: the base opened as a language-code translation,
   // a ".uil" that names itself, a new translation whose file is a link to its base.
   std::ofstream(dir / "Self.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Self.uil\r\n\r\nx=y\r\n";
-  fs::create_symlink(dir / "Base.uil", dir / "Link.uil");
   struct {
     const char* name;
     std::function<bool()> start;
@@ -498,8 +507,12 @@ TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
        "English.eng is the base file: the translation cannot be saved over it"},
       {"names itself", [&] { return model.OpenLanguageFile((dir / "Self.uil").u16string()); },
        "Self.uil is the base file: the translation cannot be saved over it"},
-      {"a link to the base",
-       [&] { return model.NewTranslation((dir / "Base.uil").u16string(), u"Link", u"") == TNewResult::Loaded; },
+      {"a link to the base made after New",
+       [&] {
+         const bool loaded = model.NewTranslation((dir / "Base.uil").u16string(), u"Link", u"") == TNewResult::Loaded;
+         fs::create_symlink(dir / "Base.uil", dir / "Link.uil");
+         return loaded;
+       },
        "Link.uil is the base file: the translation cannot be saved over it"},
       {"another file", [&] { return model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()); }, ""},
   };
@@ -511,8 +524,10 @@ TEST_F(TranslatorFiles, SaveRefusesToWriteOverTheBase) {
 
 TEST_F(TranslatorFiles, RepeatedIdentifiersComeBackToTheirRows) {
   // Rows of one identifier (in any case), translated, the list sorted or not, saved and opened
-  // again three times: each row keeps its own text; a text holding "=" stays whole.
-  std::ofstream(dir / "Rep.uil") << "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=First\r\nOther=x\r\nID=Second\r\nid=Third\r\n";
+  // again three times: each row keeps its own text; a text holding "=" stays whole, an English
+  // one too, and a row that begins with "[" is a row.
+  std::ofstream(dir / "Rep.uil") << "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=First\r\nOther=x\r\nID=Second\r\nid=Third\r\n"
+                                    "Help=Press F1 = Help\r\n[Note]=bracket row\r\n";
   struct {
     const char* name;
     std::vector<std::pair<Integer, const char16_t*>> texts;  // row number, translation
@@ -524,6 +539,7 @@ TEST_F(TranslatorFiles, RepeatedIdentifiersComeBackToTheirRows) {
       {"first untranslated, sorted by identifier", {{3, u"deux"}}, 3, false},
       {"three rows, last first", {{1, u"un"}, {3, u"deux"}, {4, u"trois"}}, 0, false},
       {"a text holding =", {{3, u"a=b"}, {4, u"c"}}, 0, false},
+      {"English holding =", {{5, u"Aide = F1"}, {6, u"crochet"}}, 1, true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -539,6 +555,13 @@ TEST_F(TranslatorFiles, RepeatedIdentifiersComeBackToTheirRows) {
       EXPECT_EQ(ShownRows(*m), shown) << "round " << round;
     }
   }
+  // Untranslated, such rows export their English text whole.
+  TTranslatorModel m;
+  ASSERT_EQ(m.NewTranslation((dir / "Rep.uil").u16string(), u"French", u""), TNewResult::Loaded);
+  auto exported = m.BuildExportLines(u"French", u"Fr");
+  ASSERT_EQ(exported->Count(), 10);
+  EXPECT_EQ(exported->Get(8), u"Press F1 = Help");
+  EXPECT_EQ(exported->Get(9), u"bracket row");
 }
 
 namespace {
@@ -601,7 +624,7 @@ TEST_F(TranslatorFiles, EveryEncodingReadsAndSavesTheSameText) {
     lines.SetText(UTF8ToUnicode(c.translation));
     EXPECT_EQ(u"EnglishLanguageName=" + m.EnglishName, lines.Get(0));
     EXPECT_EQ(u"NativeLanguageName=" + m.NativeName, lines.Get(1));
-    EXPECT_EQ(m.lvData->Get(0), u"caption=Open file=" + lines.Get(4).substr(8));
+    EXPECT_EQ(Shown(m.lvData->Get(0)), u"caption=Open file=" + lines.Get(4).substr(8));
     EXPECT_EQ(m.lvData->Get(1), u"hint=Cr\u00E8me \u20AC");
     m.SaveLanguageFile(u"Tr.uil");
     const std::string saved = Read("Tr.uil");

@@ -123,7 +123,12 @@ class TranslatorWindow : public ::testing::Test {
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
   }
-  std::string Line(int i) const { return UnicodeToUTF8(w->Model().lvData->Get(i)); }
+  // A row line as files write it: the native text after a second "=".
+  std::string Line(int i) const {
+    UnicodeString line = w->Model().lvData->Get(i);
+    std::replace(line.begin(), line.end(), kNativeSeparator, u'=');
+    return UnicodeToUTF8(line);
+  }
   int Number(int i) const { return w->Model().GetRowNumber(i); }
   std::vector<int> Numbers() const {
     std::vector<int> out;
@@ -498,6 +503,16 @@ TEST_F(TranslatorWindow, TypedTextIsSavedOrAskedAbout) {
   EXPECT_TRUE(questions.empty());
   w->show();
   w->txtNative->clear();
+  w->close();
+  EXPECT_TRUE(questions.empty());
+  w->show();
+  // A translation that the box shows otherwise (a line separator as a line break): its row
+  // selected, nothing is typed, and F2 leaves it as it is.
+  ASSERT_TRUE(w->Model().CommitTranslation(2, u"p\u2028q"));
+  w->Model().modified = false;
+  ClickRow(2);
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(2), "btnSave=Save=p\u2028q");
   w->close();
   EXPECT_TRUE(questions.empty());
   w->show();

@@ -42,7 +42,13 @@ void TCustomRVData::MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList*
       // A root template that is not only a character style stands for the document's default
       // font, so it gets a font entry even when it names none.
       const bool root = !t->Parent() && t->Kind() != rvstkText;
-      StyleTemplateToFont->Add(RTFTables->AddFontFromStyleEx(t->TextStyle(), t->ValidTextProperties(), root));
+      // A template that takes its font from the template it is based on still names it: readers
+      // take a style without a font for one in the document's default font.
+      TRVFontInfoProperties chain;
+      for (const TRVStyleTemplate* c = t; c; c = c->Parent()) chain += c->ValidTextProperties();
+      TFontInfo text(nullptr);
+      TRVStyleTemplate::ApplyToTextStyle(t, &text, nullptr);
+      StyleTemplateToFont->Add(RTFTables->AddFontFromStyleEx(&text, chain, root));
     }
   }
   TRVListInfos* lists = style->ListStyles();

@@ -287,7 +287,10 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
       RVFWriteLine(Stream, IntStr(GetPixelsPerInch()));
     }
     if (options.Contains(rvfoSaveBack) && SaveScope != rvfss_Selection && Background) {
+      // A viewer's background always holds a bitmap object: an empty one is no picture, and
+      // readers of the record must not take it for one.
       TGraphic *image = Background->GetImage();
+      if (image && image->GetEmpty()) image = nullptr;
       Integer bstyle = Background->GetStyleOrdinal();
       if (!image || bstyle == 0) {
         RVFWriteLine(Stream, "-7 0 -1 0 0 0 " + IntStr(bstyle) + " " + IntStr(Color));

@@ -396,44 +396,69 @@ void TCustomRVItemInfo::ClearWordPainters(Integer Index) {
 
 bool TCustomRVItemInfo::AdjustWordPaintersOnInsert(Integer Index, const TRVUnicodeString& AText, Char ch,
                                                    TCustomRVData* ARVData) {
-  bool delim = ARVData ? ARVData->IsDelimiterW(ch) : false;
-  bool result = delim;
-  TRVWordPainterList* list = WordPaintList();
-  if (!list) return result;
-  Integer reach = delim ? 0 : 1;
-  // An apostrophe before the insertion point may join the word before it to the new character.
-  if (!delim && Index - 1 >= 1 && Index - 1 <= static_cast<Integer>(AText.size()) && IsApostrophe(AText[Index - 2]))
-    reach = 2;
-  Integer startLimit = Index + (delim ? 0 : 1);
-  for (Integer i = static_cast<Integer>(list->size()) - 1; i >= 0; --i) {
-    TRVWordPainter& p = *(*list)[i];
-    if (Index < p.StartOffs + p.Length + reach) {
-      if (p.StartOffs < startLimit) {
-        list->erase(list->begin() + i);
-        result = true;
-      } else {
-        ++p.StartOffs;
-      }
-    }
+  const bool delim = ARVData ? ARVData->IsDelimiterW(ch) : false;
+  if (Index < 1 || Index > static_cast<Integer>(AText.size()) + 1) {
+    // A place outside the text: nothing of it is known to stay.
+    const bool had = WordPaintList() != nullptr;
+    ClearWordPainters(0);
+    return had || delim;
   }
-  DropEmptyPainterList();
-  return result;
+  TRVUnicodeString text = AText;
+  text.insert(static_cast<size_t>(Index - 1), 1, ch);
+  return AdjustWordPaintersOnEdit(Index, 0, 1, text, ARVData) || delim;
 }
 
 bool TCustomRVItemInfo::AdjustWordPaintersOnDelete(Integer Index, Integer Count) {
   TRVWordPainterList* list = WordPaintList();
   if (!list) return false;
   bool result = false;
+  // 0-based: the deletion takes [c, c + Count). A word whose end or start lies next to it may
+  // join what the deletion brings together (over an apostrophe, two characters away).
+  const Integer c = Index - 1;
   for (Integer i = static_cast<Integer>(list->size()) - 1; i >= 0; --i) {
     TRVWordPainter& p = *(*list)[i];
-    if (Index + Count - 1 <= p.StartOffs + p.Length) {
-      if (p.StartOffs > Index + 1) {
-        p.StartOffs -= Count;
-      } else {
-        list->erase(list->begin() + i);
-        result = true;
-      }
+    const Integer s0 = p.StartOffs - 1, e0 = s0 + p.Length;
+    if (e0 <= c - 2) continue;
+    if (s0 >= c + Count + 2) {
+      p.StartOffs -= Count;
+      continue;
     }
+    list->erase(list->begin() + i);
+    result = true;
+  }
+  DropEmptyPainterList();
+  return result;
+}
+
+bool TCustomRVItemInfo::AdjustWordPaintersOnEdit(Integer Index, Integer DeleteCount, Integer InsertCount,
+                                                 const TRVUnicodeString& NewText, TCustomRVData* ARVData) {
+  TRVWordPainterList* list = WordPaintList();
+  if (!list) return false;
+  // A character that ends a word whatever follows it; an apostrophe ends one only before a
+  // delimiter, so a word next to one may grow over it.
+  auto ends = [&](Integer i) {
+    const Char ch = NewText[static_cast<size_t>(i)];
+    return !IsApostrophe(ch) && (ch == u'&' || (ARVData && ARVData->IsDelimiterW(ch)));
+  };
+  const Integer c = Index - 1, n = static_cast<Integer>(NewText.size()), shift = InsertCount - DeleteCount;
+  bool result = false;
+  for (Integer i = static_cast<Integer>(list->size()) - 1; i >= 0; --i) {
+    TRVWordPainter& p = *(*list)[i];
+    const Integer s0 = p.StartOffs - 1, e0 = s0 + p.Length;
+    bool keep = false;
+    if (s0 >= 0 && e0 <= c) {
+      // Before the edit: the word's characters are as they were; it still ends where it did when
+      // the two characters that decide its end are untouched, or the one after it ends words.
+      keep = e0 <= c - 2 || e0 >= n || ends(e0);
+    } else if (s0 >= c + DeleteCount) {
+      // After the edit: it still starts where it did when the character before it ends words.
+      const Integer s1 = s0 + shift;
+      keep = s1 + p.Length <= n && (s1 == 0 || ends(s1 - 1));
+      if (keep) p.StartOffs += shift;
+    }
+    if (keep) continue;
+    list->erase(list->begin() + i);
+    result = true;
   }
   DropEmptyPainterList();
   return result;
@@ -536,7 +561,10 @@ void TCustomRVItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData,
     TRVUnicodeString text = ItemText;
     ARVData->ItemAction(rviaMovingToUndoList, this, ARVData, text);
   }
+  // Nothing of the live-spelling result is kept: an item that comes back is checked anew (the
+  // items of a table's rows come back through records of their own).
   if (FExtra) FExtra->WordPaintList.reset();
+  FItemState &= uint8_t(~(1u << rvisSpellChecked));
 }
 
 bool TCustomRVItemInfo::MouseMove(TShiftState Shift, Integer X, Integer Y, Integer ItemNo, TCustomRVData* ARVData) {

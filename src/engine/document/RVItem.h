@@ -256,8 +256,18 @@ class TCustomRVItemInfo : public TPersistent {
   bool ValidateMisspelledWord(const TRVUnicodeString& AItemText, const TRVUnicodeString& AWord);
   void ClearLiveSpellingResult();
   void ClearWordPainters(Integer Index);
+  // The marks follow a character typed at Index into AText (the text before it): a mark whose
+  // word the character may change goes, the others move with the text. True when a mark went or
+  // the character is a delimiter (the word before it is complete).
   bool AdjustWordPaintersOnInsert(Integer Index, const TRVUnicodeString& AText, Char ch, TCustomRVData* ARVData);
+  // Count characters deleted at Index, knowing no text: a mark goes unless two characters stand
+  // between it and the deletion. True when a mark went.
   bool AdjustWordPaintersOnDelete(Integer Index, Integer Count);
+  // DeleteCount characters at Index replaced by InsertCount characters, NewText being the
+  // result: a mark stays (moved with the text) only while its word is unchanged and still a word
+  // of NewText, bounded by delimiters of ARVData. True when a mark went.
+  bool AdjustWordPaintersOnEdit(Integer Index, Integer DeleteCount, Integer InsertCount,
+                                const TRVUnicodeString& NewText, TCustomRVData* ARVData);
 
   // ---- virtual operations with neutral answers
   virtual Integer GetAssociatedTextStyleNo() const { return -1; }

@@ -367,6 +367,8 @@ void TRVEditRVData::Do_StyleNo(Integer ItemNo, Integer StyleNo) {
     list->AddInfo(std::move(info));
   }
   item->StyleNo = StyleNo;
+  // The spelling check is told the style (and some styles are never checked).
+  LaterSetBackLiveSpellingTo(ItemNo, 0, true);
 }
 
 void TRVEditRVData::Do_AssociatedTextStyleNo(Integer ItemNo, Integer TextStyleNo) {

@@ -225,9 +225,7 @@ bool TDeletionKey::DeleteCharactersBack(Integer I, Integer CaretItemOffs, Intege
   const TRVUnicodeString old = At(I)->ItemText;
   Data.Do_DeleteSubstring(I, from, Len);
   Data.ApplyItemTextEditEventNoUndo(old, I);
-  if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(Data.FVazeVeda))
-    viewer->AdjustLiveSpellingOnDelete(Data.GetSourceRVData(), I, from, Len);
-  Data.LaterSetBackLiveSpellingTo(I, from, false);
+  // The deletion's primitive moved the marks and set the check back to the word it touched.
   Reformat(minWidth >= Data.DocumentWidth, 0);
   const bool emptyShown = At(I)->ItemText.empty() && Data.IsWideEmptyTextItem(I);
   Finish(I, emptyShown ? Data.GetOffsAfterItem(I) : from, false);

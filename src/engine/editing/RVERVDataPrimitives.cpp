@@ -2,6 +2,7 @@
 // Each checks its arguments, appends the record of what it destroys to the current undo step,
 // and only then changes the document; records are undone by calling the inverse primitive.
 #include <algorithm>
+#include <vector>
 
 #include "Controls.h"
 #include "RVControlItem.h"
@@ -83,6 +84,59 @@ static void ForgetItem(TCustomRVFormattedData& Data, TCustomRVItemInfo* Item, TC
   }
 }
 
+// Live spelling after the text of a text item changed through a primitive: Expected is what the
+// edit made of the text, DeleteCount characters at Index replaced by InsertCount. The marks follow
+// the text (those of words the edit may have changed go) and the item is checked again from the
+// first word the edit reached, also by a walk that comes to it later. When the text-modifying
+// handler made something else of the text, nothing of the old marks is known to fit.
+static void SpellTextEdited(TRVEditRVData& Data, Integer ItemNo, Integer Index, Integer DeleteCount,
+                            Integer InsertCount, const TRVUnicodeString& Expected) {
+  TCustomRVItemInfo* item = Data.GetItem(ItemNo);
+  if (item->ItemText != Expected) {
+    Data.LaterSetBackLiveSpellingTo(ItemNo, 0, true);
+    return;
+  }
+  item->AdjustWordPaintersOnEdit(Index, DeleteCount, InsertCount, item->ItemText, &Data);
+  item->SetItemState(item->ItemState() - rvisSpellChecked);
+  Data.LaterSetBackLiveSpellingTo(ItemNo, Index, false);
+}
+
+// Items First .. Last are new in the document (an item back from an undo list included, which
+// kept its checked state but not its marks, as did the items of its documents): they are checked
+// when the walk comes to them, and the walk goes back to them.
+static void SpellItemsInserted(TRVEditRVData& Data, Integer First, Integer Last) {
+  for (Integer i = First; i <= Last; ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    item->ClearLiveSpellingResult();
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      sub->EnumItems([](TCustomRVData* D, Integer ItemNo, Integer, const UnicodeString&,
+                        bool&) { D->GetItem(ItemNo)->ClearLiveSpellingResult(); },
+                     0, UnicodeString());
+  }
+  Data.LaterSetBackLiveSpellingTo(First, 0, false);
+}
+
+// The text styles that the text items First .. Last show (a paragraph's default text style and
+// its style template may depend on the paragraph's style).
+static std::vector<Integer> ShownTextStyles(TRVEditRVData& Data, Integer First, Integer Last) {
+  std::vector<Integer> styles;
+  for (Integer i = First; i <= Last; ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    styles.push_back(item->StyleNo >= 0 ? Data.GetActualStyle(item) : -1);
+  }
+  return styles;
+}
+
+// A text item that shows another text style after a paragraph change is checked again: the
+// spelling check is told the style.
+static void SpellStylesChanged(TRVEditRVData& Data, Integer First, const std::vector<Integer>& Before) {
+  const std::vector<Integer> after = ShownTextStyles(Data, First, First + Integer(Before.size()) - 1);
+  for (size_t k = 0; k < Before.size(); ++k)
+    if (after[k] != Before[k]) Data.LaterSetBackLiveSpellingTo(First + Integer(k), 0, true);
+}
+
 // Checkpoints that inserted items First .. Last brought along are added through their primitive.
 static void AddInsertedCheckpoints(TRVEditRVData& Data, Integer First, Integer Last) {
   for (Integer i = First; i <= Last; ++i)
@@ -123,6 +177,7 @@ void TRVEditRVData::Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::uniq
   item->Inserted(this, ItemNo);
   if (const TRVPaletteAction pa = GetDoInPaletteMode(); pa != rvpaDoNothing)
     item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
+  SpellItemsInserted(*this, ItemNo, ItemNo);
   if (lastAffected >= 0) Do_Para(ItemNo + 1, lastAffected + 1, item->ParaNo, FullReformat);
   FullReformat = FullReformat ||
                  RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, ItemNo - 1, lastAround + 1), DocumentWidth);
@@ -159,6 +214,8 @@ void TRVEditRVData::Do_DeleteItem(Integer ItemNo, bool& FullReformat) {
   FullReformat = FullReformat ||
                  RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, ItemNo - 1, std::max(ItemNo, lastAround - 1)),
                                               DocumentWidth);
+  // A walk past the place would miss the items that moved up into it.
+  LaterSetBackLiveSpellingTo(ItemNo, 0, false);
 }
 
 void TRVEditRVData::Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool& FullReformat) {
@@ -186,6 +243,7 @@ void TRVEditRVData::Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool&
   }
   FullReformat = FullReformat || RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, StartItemNo - 1, StartItemNo),
                                                               DocumentWidth);
+  LaterSetBackLiveSpellingTo(StartItemNo, 0, false);
 }
 
 void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromUndo, bool& FullReformat) {
@@ -211,6 +269,7 @@ void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromU
     if (pa != rvpaDoNothing) item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
   }
   List.Clear();
+  SpellItemsInserted(*this, ItemNo, ItemNo + count - 1);
   // A replay leaves the paragraph after the block as it is (see Do_InsertItem).
   if (FromUndo)
     AddInsertedCheckpoints(*this, ItemNo, ItemNo + count - 1);
@@ -272,6 +331,7 @@ void TRVEditRVData::Do_ModifyItem(Integer ItemNo, const TRVUnicodeString& s,
     info->Item = old;
   else
     FreeItemObject(old, false);
+  SpellItemsInserted(*this, ItemNo, ItemNo);
 }
 
 void TRVEditRVData::Do_ReplaceItem(Integer ItemNo, std::unique_ptr<TCustomRVItemInfo> NewItem) {
@@ -313,6 +373,7 @@ void TRVEditRVData::Do_ReplaceItem(Integer ItemNo, std::unique_ptr<TCustomRVItem
   item->ItemText = s;
   NewItem.release();
   item->Inserted(this, ItemNo);
+  SpellItemsInserted(*this, ItemNo, ItemNo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,8 +393,10 @@ void TRVEditRVData::Do_DeleteSubstring(Integer ItemNo, Integer Index, Integer Le
   }
   TRVUnicodeString text = item->ItemText;
   Delete(text, Index, Length);
+  const TRVUnicodeString expected = text;
   ItemAction(rviaTextModifying, item, this, text);
   item->ItemText = text;
+  SpellTextEdited(*this, ItemNo, Index, Length, 0, expected);
 }
 
 void TRVEditRVData::Do_InsertSubstring(Integer ItemNo, Integer Index, const TRVUnicodeString& s) {
@@ -348,8 +411,10 @@ void TRVEditRVData::Do_InsertSubstring(Integer ItemNo, Integer Index, const TRVU
   }
   TRVUnicodeString text = item->ItemText;
   Insert(s, text, Index);
+  const TRVUnicodeString expected = text;
   ItemAction(rviaTextModifying, item, this, text);
   item->ItemText = text;
+  SpellTextEdited(*this, ItemNo, Index, 0, static_cast<Integer>(s.size()), expected);
 }
 
 void TRVEditRVData::Do_ChangeText(Integer ItemNo, const TRVUnicodeString& s) {
@@ -364,6 +429,7 @@ void TRVEditRVData::Do_ChangeText(Integer ItemNo, const TRVUnicodeString& s) {
   TRVUnicodeString text = s;
   ItemAction(rviaTextModifying, item, this, text);
   item->ItemText = text;
+  LaterSetBackLiveSpellingTo(ItemNo, 0, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -379,7 +445,10 @@ bool TRVEditRVData::Do_Para(Integer FirstItemNo, Integer EndItemNo, Integer Para
     for (Integer i = FirstItemNo; i <= EndItemNo; ++i) info->List.Add(GetItem(i)->ParaNo);
     list->AddInfo(std::move(info));
   }
-  return SetParaNoInRange(FirstItemNo, EndItemNo, ParaNo, FullReformat);
+  const std::vector<Integer> shown = ShownTextStyles(*this, FirstItemNo, EndItemNo);
+  const bool changed = SetParaNoInRange(FirstItemNo, EndItemNo, ParaNo, FullReformat);
+  SpellStylesChanged(*this, FirstItemNo, shown);
+  return changed;
 }
 
 bool TRVEditRVData::Do_ParaList(Integer StartItemNo, const TRVIntegerList& ParaList, bool& FullReformat) {
@@ -395,6 +464,7 @@ bool TRVEditRVData::Do_ParaList(Integer StartItemNo, const TRVIntegerList& ParaL
     list->AddInfo(std::move(info));
   }
   const Integer w0 = CalculateParaSectionsMinWidthDef(StartItemNo, endItemNo);
+  const std::vector<Integer> shown = ShownTextStyles(*this, StartItemNo, endItemNo);
   bool changed = false;
   for (Integer i = 0; i < count; ++i) {
     TCustomRVItemInfo* item = GetItem(StartItemNo + i);
@@ -402,6 +472,7 @@ bool TRVEditRVData::Do_ParaList(Integer StartItemNo, const TRVIntegerList& ParaL
     item->ParaNo = ParaList.Get(i);
     changed = true;
   }
+  if (changed) SpellStylesChanged(*this, StartItemNo, shown);
   if (changed)
     FullReformat =
         RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionsMinWidthDef(StartItemNo, endItemNo), DocumentWidth);

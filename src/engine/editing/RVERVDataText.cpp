@@ -150,7 +150,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
       UndoDest = udUndo;
       if (UndoList) UndoList->AddTyping(itemNo, std::min(length + 1, p), Integer(Text.size()));
       if (TCustomVazeVeda* viewer = ViewerOf(FVazeVeda))
-        viewer->AdjustLiveSpellingOnKeyPress(GetSourceRVData(), itemNo, p, Text[0]);
+        viewer->AdjustLiveSpellingOnKeyPress(GetSourceRVData(), itemNo, p, Text);
       ItemAction(rviaTextModifying, item, this, newText);
       item->ItemText = newText;
     }

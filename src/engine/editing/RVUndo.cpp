@@ -288,7 +288,9 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     Integer first, last;
     RVData->ExpandToParaSection(std::min(minStart, maxEnd), std::max(minStart, maxEnd), first, last);
     for (Integer i = first; i <= last; ++i) RVData->GetItem(i)->ClearLiveSpellingResult();
-    if (edit) edit->LaterSetBackLiveSpellingTo(minStart, 0, false);
+    // From the first item cleared: a worker past it would never come back to the ones before
+    // the range.
+    if (edit) edit->LaterSetBackLiveSpellingTo(first, 0, false);
   }
   guard.Release();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "Classes.h"
 #include "ComponentStream.h"
@@ -1032,6 +1033,38 @@ bool TRVStyleTemplateCollection::LoadStyleFile(TCustomIniFile* ini, TRVStyleUnit
   // A style file always counts its templates. Without that count the file or stream is of
   // another kind (or missing, or unreadable): nothing here is given up for it.
   if (!ini->ValueExists(RVSTSection, u"STItemCount")) return false;
+  // A damaged one: a count that is no number, or templates of the count of which the file holds
+  // nothing (a file cut short). Loading it would replace the templates in hand with nameless ones.
+  const UnicodeString count = ini->ReadString(RVSTSection, u"STItemCount", u"");
+  if (count.empty() || count.size() > 9 ||
+      !std::all_of(count.begin(), count.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+    return false;
+  const Integer n = StrToIntDef(count, -1);
+  if (n > 0) {
+    // A template's keys carry its number: "ST" and the number before the name of an inner
+    // style's key, or the number at the end.
+    TStringList keys;
+    ini->ReadSection(RVSTSection, &keys);
+    std::vector<bool> described(static_cast<size_t>(std::min(n, keys.Count())), false);
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (Integer k = 0; k < keys.Count(); ++k) {
+      const UnicodeString key = keys.Get(k);
+      if (key.size() < 3 || key.compare(0, 2, u"ST") != 0) continue;
+      size_t from = 2, to = 2;
+      while (to < key.size() && isDigit(key[to])) ++to;
+      if (to == from) {
+        to = key.size();
+        from = to;
+        while (from > 2 && isDigit(key[from - 1])) --from;
+      }
+      if (from == to || to - from > 9) continue;
+      const Integer i = StrToIntDef(key.substr(from, to - from), -1);
+      if (i >= 0 && static_cast<size_t>(i) < described.size()) described[static_cast<size_t>(i)] = true;
+    }
+    if (static_cast<size_t>(n) > described.size() ||
+        !std::all_of(described.begin(), described.end(), [](bool d) { return d; }))
+      return false;
+  }
   TRVStyleTemplateCollection kept(FOwner);
   MoveTemplatesTo(kept);
   try {

@@ -205,7 +205,7 @@ TRVAnsiString TblHtmlTableStyleAttr(const TTblHtmlContext& C, Integer Spacing) {
       case rvtbRaised: break;
       case rvtbLowered: s = "border-style: inset;"; break;
       case rvtbColor:
-        if (C.CSSVersion) s = "border-color: " + c + "; border-style: solid;";
+        if (C.CSSVersion || C.SD->SaveOptions.Contains(rvsoXHTML)) s = "border-color: " + c + "; border-style: solid;";
         break;
       case rvtbRaisedColor: s = "border-color: " + l + " " + c + " " + c + " " + l + "; border-style: solid;"; break;
       case rvtbLoweredColor: s = "border-color: " + c + " " + l + " " + l + " " + c + "; border-style: solid;"; break;
@@ -262,8 +262,10 @@ TRVAnsiString TblHtmlTableStyleAttr(const TTblHtmlContext& C, Integer Spacing) {
   return s.empty() ? "" : " style=\"" + RVMakeCSSAttrSafe(s) + "\"";
 }
 
+// The border colours as the attributes of older pages; XHTML has none of them, and takes them from
+// the table's style (TblHtmlTableStyleAttr).
 TRVAnsiString TblHtmlBorderColorAttrs(const TTblHtmlContext& C) {
-  if (C.CSSVersion) return {};
+  if (C.CSSVersion || C.SD->SaveOptions.Contains(rvsoXHTML)) return {};
   const TColor color = C.Table->GetColor(rvtcBorderColor), light = C.Table->GetColor(rvtcBorderLightColor);
   switch (C.Table->BorderStyle()) {
     case rvtbColor: return C.SD->AddColorAttribute("bordercolor", color);

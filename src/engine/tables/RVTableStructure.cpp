@@ -9,6 +9,7 @@
 #include "RVErrors.h"
 #include "RVTable.h"
 #include "RVTableUndoStep.h"
+#include "RVThread.h"
 #include "RVUndo.h"
 #include "VazeVeda.h"
 
@@ -23,11 +24,28 @@ bool RVTableStructTarget(TRVTableItemInfo& Table, Integer& Top, Integer& Left, I
   return false;
 }
 
+// The live-spelling worker of the viewer at the root of the table's document, when it has one.
+TRVWordEnumThread* RVTableSpellThread(TRVTableItemInfo& Table, TCustomVazeVeda** Viewer = nullptr) {
+  TCustomRVData* main = Table.FState.Contains(rvtsInserted) && Table.Rows() ? Table.Rows()->MainRVData() : nullptr;
+  auto* viewer = main ? dynamic_cast<TCustomVazeVeda*>(main->GetAbsoluteRootData()->GetParentControl()) : nullptr;
+  if (Viewer) *Viewer = viewer;
+  return viewer ? viewer->FWordEnumThread.get() : nullptr;
+}
+
+// Before a command changes anything (the cell editor's closing included): the worker reads the
+// document without a lock, so it stops, as it does before every edit.
+void RVTableStructBegin(TRVTableItemInfo& Table) {
+  if (TRVWordEnumThread* thread = RVTableSpellThread(Table)) thread->Stop(false, false);
+}
+
 // After every command: a selection kept across it marks the cells that now lie in it (new,
-// merged or split cells among them).
+// merged or split cells among them); the worker goes back to the table and on at once, not at
+// the next edit.
 void RVTableStructDone(TRVTableItemInfo& Table) {
   if (Table.FState.Contains(rvtsSelExists)) Table.UpdateCellSelection();
   Table.ResetLiveSpelling();
+  TCustomVazeVeda* viewer = nullptr;
+  if (RVTableSpellThread(Table, &viewer)) viewer->ContinueLiveSpelling();
   Table.Changed();
 }
 
@@ -71,6 +89,7 @@ bool TRVTableItemInfo::CanEditCell(Integer Row, Integer Col, bool Automatic) {
 
 void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyIndex, bool Select) {
   if (Index < 0 || Index > RowCount() || CopyIndex < -1 || CopyIndex >= RowCount()) RVTableStructIndexError();
+  RVTableStructBegin(*this);
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableInsertRows);
@@ -82,6 +101,7 @@ void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyInde
 
 void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyIndex, bool Select) {
   if (Index < 0 || Index > ColCount() || CopyIndex < -1 || CopyIndex >= ColCount()) RVTableStructIndexError();
+  RVTableStructBegin(*this);
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableInsertCols);
@@ -143,6 +163,7 @@ void TRVTableItemInfo::DeleteBlock(bool Cols, Integer Index, Integer Count, bool
     row = Cols ? 0 : Index;
     col = Cols ? Index : 0;
   }
+  RVTableStructBegin(*this);
   DestroyInplace(true);
   Deselect();
   {
@@ -192,6 +213,7 @@ void TRVTableItemInfo::DeleteEmptyCols() {
 
 void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
                                   bool AllowMergeRC) {
+  RVTableStructBegin(*this);
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableMerge);
@@ -219,6 +241,7 @@ void TRVTableItemInfo::UnmergeCells(Integer TopRow, Integer LeftCol, Integer Col
   if (TopRow < 0 || LeftCol < 0 || RowSpan < 0 || ColSpan < 0 || TopRow + RowSpan > RowCount() ||
       LeftCol + ColSpan > ColCount())
     RVTableStructIndexError();
+  RVTableStructBegin(*this);
   SaveInplace();
   try {
     TRVTableUndoStep step(*this, rvutTableSplit);
@@ -241,6 +264,7 @@ void TRVTableItemInfo::UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols) 
 void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
   Integer top, left, cols, rows;
   if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) return;
+  RVTableStructBegin(*this);
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableSplit);
@@ -253,6 +277,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
 void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
   Integer top, left, cols, rows;
   if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) return;
+  RVTableStructBegin(*this);
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableSplit);

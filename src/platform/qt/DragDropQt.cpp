@@ -5,7 +5,8 @@
 // Formats and MIME types: a registered format under its MIME type (Clipbrd: "VazeVeda Format" is
 // application/x-vazeveda-format, the same block; "Rich Text Format" text/rtf, also read from
 // application/rtf); CF_UNICODETEXT and CF_TEXT text/plain in UTF-8 (read from every type that
-// programs put UTF-8 text under: text/plain, with its charset or without, and UTF8_STRING); a
+// programs put text under: text/plain in the encoding its charset names, UTF-8 without one, and
+// UTF8_STRING); a
 // bitmap image/png (any image Qt reads when dropped); an enhanced metafile image/x-emf; CF_HDROP
 // the local files of text/uri-list.
 #include <QApplication>
@@ -19,10 +20,12 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
+#include <QStringConverter>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "Clipbrd.h"
@@ -98,23 +101,50 @@ QString SourceUrlOf(const QMimeData* d) {
   return QString();
 }
 
-// The type of text in UTF-8 that the data holds besides plain text/plain, or empty: the type
-// with its charset (a parameter, so in any case and spacing) or the X selection's name.
-// QMimeData::hasText() knows text/plain alone, and text() only the charset's exact spelling.
-QString Utf8TextType(const QMimeData* d) {
-  for (const QString& m : d->formats()) {
-    QString plain = m.toLower();
-    plain.remove(QLatin1Char(' '));
-    if (plain == kUtf8Text || plain == QStringLiteral("text/plain;charset=\"utf-8\"")) return m;
+// The encoding a type of text gives its bytes in, or none when the type is no text this reads:
+// text/plain with or without a charset, the parameter in any case, spacing or quoting and among
+// others ("utf8", 'utf-8', "utf-8;format=flowed"), and the X selection's name for UTF-8. Text
+// without a charset is UTF-8, as desktop programs write it. (QMimeData::hasText() also answers
+// for a list of files, whose addresses are no text the other program offered.)
+std::optional<QStringConverter::Encoding> TextTypeEncoding(const QString& type) {
+  if (type == kUtf8String) return QStringConverter::Utf8;
+  const QStringList parts = type.split(QLatin1Char(';'));
+  if (parts.value(0).trimmed().compare(kPlainText, Qt::CaseInsensitive) != 0) return std::nullopt;
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const qsizetype eq = parts[i].indexOf(QLatin1Char('='));
+    if (eq < 0 || parts[i].left(eq).trimmed().compare(QStringLiteral("charset"), Qt::CaseInsensitive) != 0) continue;
+    QString charset = parts[i].mid(eq + 1).trimmed();
+    if (charset.size() >= 2 && (charset.front() == QLatin1Char('"') || charset.front() == QLatin1Char('\'')) &&
+        charset.back() == charset.front())
+      charset = charset.mid(1, charset.size() - 2).trimmed();
+    charset = charset.toLower();
+    // ASCII is UTF-8's first half.
+    if (charset == QStringLiteral("us-ascii") || charset == QStringLiteral("ascii")) return QStringConverter::Utf8;
+    if (charset == QStringLiteral("utf8")) return QStringConverter::Utf8;
+    return QStringConverter::encodingForName(charset.toLatin1().constData());
   }
-  return d->hasFormat(kUtf8String) ? kUtf8String : QString();
+  return QStringConverter::Utf8;
 }
 
-bool HasText(const QMimeData* d) { return d->hasText() || !Utf8TextType(d).isEmpty(); }
+// The data's text type to read, or empty: the first in UTF-8, else the first of another encoding
+// this reads.
+QString TextType(const QMimeData* d) {
+  QString other;
+  for (const QString& m : d->formats())
+    if (const auto enc = TextTypeEncoding(m)) {
+      if (*enc == QStringConverter::Utf8) return m;
+      if (other.isEmpty()) other = m;
+    }
+  return other;
+}
+
+bool HasText(const QMimeData* d) { return !TextType(d).isEmpty(); }
 
 QString TextOf(const QMimeData* d) {
-  const QString type = Utf8TextType(d);
-  return type.isEmpty() ? d->text() : QString::fromUtf8(d->data(type));
+  const QString type = TextType(d);
+  if (type.isEmpty()) return QString();
+  QStringDecoder decoder(*TextTypeEncoding(type));
+  return decoder(d->data(type));
 }
 
 TClipboardFormat UrlFormat() { return RegisterClipboardFormat(u"UniformResourceLocator"); }

@@ -147,12 +147,23 @@ class TClipboardOwner {
 };
 
 TEST_F(PasteWindowTest, UTF8TextOfAnotherProgramIsPastedUnderEveryTypeItIsOfferedAs) {
-  const char* types[] = {"UTF8_STRING", "text/plain", "text/plain;charset=utf-8"};
+  // Each type with the encoding of its bytes (Latin-1 where the charset says so).
+  const std::pair<const char*, bool> types[] = {
+      {"UTF8_STRING", false},
+      {"text/plain", false},
+      {"text/plain;charset=utf-8", false},
+      {"text/plain;charset=utf8", false},
+      {"text/plain; charset='UTF-8'", false},
+      {"text/plain;charset=utf-8;format=flowed", false},
+      {"text/plain;charset=iso-8859-1", true},
+  };
   const std::u16string texts[] = {u"Gr\u00fc\u00dfe \u2603", u"one\ntwo \u2603\nthree"};
-  for (const char* type : types)
-    for (const std::u16string& text : texts) {
+  for (const auto& [type, latin1] : types)
+    for (std::u16string text : texts) {
       SCOPED_TRACE(std::string(type) + " " + std::to_string(text.size()));
-      const std::string utf8 = QString::fromStdU16String(text).toStdString();
+      if (latin1) std::erase(text, u'\u2603');
+      const std::string utf8 =
+          latin1 ? QString::fromStdU16String(text).toLatin1().toStdString() : QString::fromStdU16String(text).toStdString();
       // Where no other program can play the part, MIME data of this process with only that type.
       TClipboardOwner owner(type, utf8);
       if (!owner.Started()) {
@@ -172,6 +183,20 @@ TEST_F(PasteWindowTest, UTF8TextOfAnotherProgramIsPastedUnderEveryTypeItIsOffere
         got += (i > 0 && E->RVData->IsParaStart(i) ? u"\n" : u"") + E->GetItemTextW(i);
       EXPECT_EQ(got, text);
     }
+}
+
+// A list of files is no text: the other program offered only the files' addresses.
+TEST_F(PasteWindowTest, AListOfFilesIsNoText) {
+  const std::string list = "file:///tmp/picture.png\r\n";
+  TClipboardOwner owner("text/uri-list", list);
+  if (!owner.Started()) {
+    auto* data = new QMimeData();
+    data->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(list));
+    QGuiApplication::clipboard()->setMimeData(data);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(E->CanPasteFormat(CF_UNICODETEXT), 0);
+  EXPECT_EQ(E->CanPasteFormat(CF_TEXT), 0);
 }
 
 }  // namespace

@@ -363,6 +363,13 @@ TEST(RVStyleIni, LoadersGivenFilesOfTheWrongKindKeepTheTemplates) {
        "[RVStyle]\r\nParasCount=2\r\nFontsCount=6\r\nListCount=0\r\nSTItemCount=0\r\n", -1},
       {"templates without their count", "[Styles]\r\nSTName0=Body\r\nSTKind0=1\r\nUnits=0\r\n", -1},
       {"bytes that are no text", binary, -1},
+      {"a count that is no number", "[Styles]\r\nSTItemCount=abc\r\nUnits=0\r\n", -1},
+      {"a count below zero", "[Styles]\r\nSTItemCount=-3\r\nUnits=0\r\n", -1},
+      {"a count of templates that are not there", "[Styles]\r\nSTItemCount=3\r\nUnits=0\r\n", -1},
+      // Two templates counted, the second never reached.
+      {"a style file cut short",
+       "[Styles]\r\nSTItemCount=2" + styleFile.substr(styleFile.find("\r\nSTId0"), styleFile.find("\r\nUnits") - styleFile.find("\r\nSTId0")),
+       -1},
       {"a style file without templates", "[Styles]\r\nSTItemCount=0\r\nUnits=0\r\n", 0},
       {"a style file", styleFile, 1},
   };
@@ -683,8 +690,9 @@ TEST(RVStyleIni, DamagedAndHostileInputGivesTheStylesItCouldRead) {
   for (Integer i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 7919) % 256);
   junk.WriteString(bytes + "\n[Styles]\nSTItemCount=99999999\n=\n[");
   junk.SetPosition(0);
-  EXPECT_TRUE(n.LoadFromStreamRVST(&junk, rvstuPixels, nullptr));
-  EXPECT_LE(n.Count(), 2);
+  // Its count names templates of which it holds nothing: refused, the template in hand kept.
+  EXPECT_FALSE(n.LoadFromStreamRVST(&junk, rvstuPixels, nullptr));
+  EXPECT_EQ(n.Count(), 1);
 }
 
 }  // namespace

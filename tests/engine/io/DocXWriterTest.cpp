@@ -270,6 +270,31 @@ TEST_F(DocXWriter, StyleTemplatesBecomeLinkedParagraphAndCharacterStyles) {
   EXPECT_NE(headingXml.find("Georgia"), std::string::npos);
 }
 
+// The writer works out what each style overrides of its template for the page only: the styles
+// keep the sets they hold, which insertions compare styles by.
+TEST_F(DocXWriter, WritingLeavesTheStylesOverriddenPropertiesAsTheyAre) {
+  props.UseStyleTemplates = true;
+  TRVStyleTemplate* normal = style.StyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  TParaInfo* bound = style.ParaStyles()->Add();
+  bound->SetStyleTemplateId(normal->Id());
+  bound->SetLeftIndent(50);
+  TParaInfo* unbound = style.ParaStyles()->Add();
+  unbound->SetAlignment(rvaCenter);
+  TFontInfo* text = style.TextStyles()->GetItem(1);
+  text->SetStyleTemplateId(normal->Id());
+  text->SetStyle({fsBold});
+  for (TParaInfo* p : {bound, unbound}) p->SetModifiedProperties({});
+  text->SetModifiedProperties({});
+  doc.AddNL(u"bound", 1, bound->Index());
+  doc.AddNL(u"unbound", 0, unbound->Index());
+  const std::string body = Body();
+  EXPECT_NE(body.find("bound"), std::string::npos);
+  EXPECT_TRUE(bound->ModifiedProperties().Empty());
+  EXPECT_TRUE(unbound->ModifiedProperties().Empty());
+  EXPECT_TRUE(text->ModifiedProperties().Empty());
+}
+
 TEST_F(DocXWriter, FontTableCharsetsAndNames) {
   AddTextStyle(u"Times New Roman", 204);
   AddTextStyle(u"Odd \"<&>\" Font", 0);

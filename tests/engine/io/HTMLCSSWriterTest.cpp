@@ -530,6 +530,10 @@ TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
     t->Rows()->MergeCells(0, 0, 2, 1, true, false);
     CellText(t->GetCells(1, 1), u"cell \u00E9");
     t->GetCells(1, 0)->SetBestWidth(-50);
+    // Coloured borders, which older pages give as attributes that XHTML does not have.
+    t->SetBorderWidth(1);
+    t->SetBorderStyle(rvtbColor);
+    AddTable(v->RVData, 1, 1)->SetBorderStyle(rvtbRaisedColor);
     auto* bmp = new TBitmap();
     bmp->SetSize(2, 2);
     v->AddPicture(u"p", bmp, 0, rvvaBaseline);

@@ -4,6 +4,7 @@
 // written and read again, and what the document holds goes out to text, HTML and DocX unchanged.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +74,10 @@ TEST_F(RTFFromOtherProgramsTest, TextReadsWholeAndComesBackTheSame) {
       // The converter's form: negative numbers, a stand-in after each half.
       {"a pair with stand-ins", head + "a \\u-10179?\\u-8704? b\\par}", "a \U0001F600 b"},
       {"a pair split by words that change nothing", head + "\\u55357?\\b0\\f0\\uc1 \\u56832? x\\par}", "\U0001F600 x"},
-      {"a pair split by a change of look", head + "\\u55357?\\b\\u56832?\\par}", "\uFFFD\uFFFD"},
+      // A change of look between the halves: the character takes the look of its second half.
+      {"a pair split by a change of look", head + "a\\u55357?\\b\\u56832?b\\par}", "a\U0001F600b"},
+      {"a pair split by a direction and a language", head + "\\u55357?\\ltrch\\lang1033 \\u56832?\\par}",
+       "\U0001F600"},
       {"a half alone", head + "a\\u55357?b\\par}", "a\uFFFDb"},
       {"Greek in a Symbol font", head + "{\\f5 \\u945\\'3f\\u946\\'3f\\u947\\'3f}\\par}", "αβγ"},
       {"a character style after plain text", head + "plain {\\i styled}\\par}", "plain styled"},
@@ -159,14 +163,14 @@ TEST_F(RTFFromOtherProgramsTest, ACharacterStyleTakesOnlyItsOwnText) {
 // in a style whose parent is bold, character styles of RTF's default size and of none.
 TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   const std::string input =
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif;}}"
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Liberation Serif;}{\\f1\\fmodern Courier New;}}"
       "{\\stylesheet{\\s0\\snext0\\f0\\fs24 Normal;}"
       "{\\s1\\sbasedon0\\snext2\\f0\\fs32\\b Heading;}"
       "{\\s2\\sbasedon1\\snext2\\f0\\fs20\\b0\\i Body;}"
-      "{\\*\\cs10\\additive\\fs20 Small;}"
-      "{\\*\\cs11\\additive\\sbasedon10\\fs20\\b Small Bold;}"
+      "{\\*\\cs10\\additive\\f1\\fs20 Small;}"
+      "{\\*\\cs11\\additive\\sbasedon10\\f1\\fs20\\b Small Bold;}"
       "{\\*\\cs12\\additive\\fs24 Twelve;}{\\*\\cs13\\additive\\i Any Size;}}"
-      "\\pard\\plain\\s1\\f0\\fs32\\b Title\\par\\pard\\plain\\s2\\f0\\fs20\\i body {\\cs11\\fs20\\b\\i bold}\\par}";
+      "\\pard\\plain\\s1\\f0\\fs32\\b Title\\par\\pard\\plain\\s2\\f0\\fs20\\i body {\\cs11\\f1\\fs20\\b\\i bold}\\par}";
   // Each template: its valid text properties' size and bold and italic, as the text shows them.
   auto sheet = [](TRVStyle& Style) {
     std::string r;
@@ -177,7 +181,8 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
       TRVStyleTemplate::ApplyToTextStyle(t, &text, nullptr);
       r += UTF8Encode(t->Name()) + ":" + std::to_string(text.SizeDouble()) +
            (text.Style().Contains(fsBold) ? "b" : "") + (text.Style().Contains(fsItalic) ? "i" : "") +
-           (t->ValidTextProperties().Contains(rvfiSize) ? "" : "(no size)") + ";";
+           (t->ValidTextProperties().Contains(rvfiSize) ? "" : "(no size)") +
+           (text.FontName() == u"Courier New" ? "c" : "") + ";";
     }
     return r;
   };
@@ -187,7 +192,7 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   const std::string read = sheet(first);
   // A character style that gives itself RTF's default size keeps it; one that gives none has none.
   EXPECT_EQ(read,
-            "Normal:24;Heading:32b;Body:20i;Small:20;Small Bold:20b(no size);Twelve:24;Any Size:20i(no size);");
+            "Normal:24;Heading:32b;Body:20i;Small:20c;Small Bold:20b(no size)c;Twelve:24;Any Size:20i(no size);");
   const std::string exported = SaveRTF(v);
   TRVStyle second;
   RUrozEzad* w = MakeViewer(&second, true);
@@ -200,10 +205,45 @@ TEST_F(RTFFromOtherProgramsTest, AStyleSheetWithParentsComesBackTheSame) {
   }
   const std::string again = SaveRTF(w);
   EXPECT_EQ(again.substr(again.find("{\\stylesheet")), exported.substr(exported.find("{\\stylesheet")));
+  // A template that takes its font from its parent names it, as readers that do not build on the
+  // parent need.
+  const std::string smallBold = exported.substr(exported.rfind("{", exported.find("Small Bold;}")));
+  bool namesFont = false;
+  for (size_t at = smallBold.find("\\f"); at != std::string::npos; at = smallBold.find("\\f", at + 1))
+    namesFont = namesFont || (at + 2 < smallBold.size() && std::isdigit(static_cast<unsigned char>(smallBold[at + 2])));
+  EXPECT_TRUE(namesFont) << smallBold;
   // Readers that build a style on its parent's formatting see Body's bold turned off.
   const std::string body = exported.substr(exported.rfind("{", exported.find("Body;}")));
   EXPECT_NE(body.find("\\b0"), std::string::npos) << body;
   EXPECT_NE(body.find("\\fs20"), std::string::npos) << body;
+}
+
+// Other programs mark a paragraph that begins a page with \pagebb rather than writing \page
+// before it: either way the paragraph starts a page, a numbered one at its marker, and the
+// document's RTF keeps the break.
+TEST_F(RTFFromOtherProgramsTest, AParagraphThatBeginsAPageStartsOne) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+      "{\\levelnumbers\\'01;}}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+      "\\pard a\\par\\pard\\pagebb b\\par\\pard c\\page d\\par\\pard\\pagebb\\ls1 e\\par\\pard f\\par}";
+  TRVStyle style;
+  RUrozEzad* v = MakeViewer(&style, false);
+  ASSERT_TRUE(Load(v, rtf));
+  auto breaks = [](RUrozEzad* V) {
+    std::string r;
+    for (Integer i = 0; i < V->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = V->RVData->GetItem(i);
+      r += item->StyleNo >= 0 ? UTF8Encode(V->GetItemTextW(i)) : std::string("#");
+      if (item->PageBreakBefore()) r += "^";
+    }
+    return r;
+  };
+  EXPECT_EQ(breaks(v), "ab^cd^#^ef");
+  TRVStyle again;
+  RUrozEzad* w = MakeViewer(&again, false);
+  ASSERT_TRUE(Load(w, SaveRTF(v)));
+  EXPECT_EQ(breaks(w), "ab^cd^#^ef");
 }
 
 }  // namespace

@@ -256,6 +256,65 @@ TEST_F(VazeVedaIOTest, RVFCarriesColourBackgroundAndLayout) {
   EXPECT_FALSE(V->SaveRVFToStream(failing, false));
 }
 
+// The background record of each placement, with and without a picture: a background that has
+// no picture (the viewer's bitmap is empty, or was emptied) is the record's short form with no
+// data lines, never a picture record of an empty bitmap; style 0 never writes its picture.
+TEST_F(VazeVedaIOTest, BackgroundRecordsOfEveryStyleWithAndWithoutAPicture) {
+  enum TPicture { kNone, kSet, kRemoved };
+  // After the version line and the resolution record; the colour is clAqua (0xFFFF00).
+  const std::string head = kRVFHead + "-9 1 0 0 0 0 13\r\n96\r\n";
+  const std::string item = "0 1 0 8 3 0\r\n4100\r\n";
+  struct TCase {
+    TBackgroundStyle Style;
+    TPicture Picture;
+    std::string Record;  // the lines before the item; a picture's data line is checked apart
+  };
+  std::vector<TCase> cases;
+  for (int st = bsNoBitmap; st <= bsBottomRight; ++st) {
+    const std::string n = std::to_string(st);
+    cases.push_back({TBackgroundStyle(st), kNone, "-7 0 -1 0 0 0 " + n + " 16776960\r\n"});
+    cases.push_back({TBackgroundStyle(st), kRemoved, "-7 0 -1 0 0 0 " + n + " 16776960\r\n"});
+    cases.push_back({TBackgroundStyle(st), kSet,
+                     st == bsNoBitmap ? "-7 0 -1 0 0 0 0 16776960\r\n"
+                                      : "-7 2 0 0 0 0 " + n + " 16776960\r\nTBitmap\r\n"});
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("style " + std::to_string(c.Style) + " picture " + std::to_string(c.Picture));
+    RUrozEzad* v = MakeViewer(0);
+    v->SetRVFOptions({rvfoSaveBack});
+    v->SetColor(clAqua);
+    if (c.Picture != kNone) {
+      TBitmap bitmap;
+      bitmap.SetSize(2, 1);
+      v->SetBackgroundBitmap(&bitmap);
+      if (c.Picture == kRemoved) v->SetBackgroundBitmap(nullptr);
+    }
+    v->SetBackgroundStyle(c.Style);
+    v->AddNL(u"A", 0, 0);
+    TRVMemoryStream saved;
+    ASSERT_TRUE(v->SaveRVFToStream(saved, false));
+    std::string bytes(static_cast<const char*>(saved.Memory()), size_t(saved.Size()));
+    ASSERT_EQ(bytes.rfind(head + c.Record, 0), 0u) << bytes.substr(0, 80);
+    std::string rest = bytes.substr(head.size() + c.Record.size());
+    if (c.Record.find("TBitmap") != std::string::npos) {
+      // The picture's data: one hexadecimal line holding a BMP file ("BM").
+      const size_t end = rest.find("\r\n");
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_EQ(rest.rfind("424D", 0), 0u) << rest.substr(0, 20);
+      EXPECT_EQ(rest.find_first_not_of("0123456789ABCDEF"), end);
+      rest = rest.substr(end + 2);
+    }
+    EXPECT_EQ(rest, item);
+    // Read back, the background keeps its style and has a picture only when one was saved.
+    RUrozEzad* back = MakeViewer(0);
+    back->SetRVFOptions({rvfoLoadBack});
+    saved.SetPosition(0);
+    ASSERT_TRUE(back->LoadRVFFromStream(saved));
+    EXPECT_EQ(back->BackgroundStyle(), c.Style);
+    EXPECT_EQ(back->BackgroundBitmap()->GetEmpty(), c.Record.find("TBitmap") == std::string::npos);
+  }
+}
+
 // The styles that RVF brings reach the viewer that reads them: a list level drawn from an image
 // list finds the list its tag names through the viewer's event, and the styles that an insertion
 // merges in are reported as added.

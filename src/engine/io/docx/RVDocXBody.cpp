@@ -248,8 +248,11 @@ TRVAnsiString TRVDocXBodyWriter::GetParaProps(Integer ItemNo) {
       TRVStyleTemplateCollection* templates = FStyle->StyleTemplates();
       TRVStyleTemplate* tmpl = templates->FindItemById(para->StyleTemplateId());
       if (tmpl && tmpl != templates->NormalStyleTemplate()) props += RVGetOOXMLIntProp("pStyle", tmpl->Index());
+      // Worked out against the template for this write only: a save leaves the styles as they are.
+      const TRVParaInfoProperties kept = para->ModifiedProperties();
       TRVStyleTemplate::UpdateModifiedParaStyleProperties(tmpl, para);
       modified = para->ModifiedProperties();
+      para->SetModifiedProperties(kept);
       parentTabs = TRVStyleTemplate::GetTabs(tmpl);
     } else {
       modified = para->CalculateModifiedProperties2(RVAllParaInfoProperties);
@@ -309,9 +312,11 @@ TRVAnsiString TRVDocXBodyWriter::GetRunProps(Integer StyleNo, Integer ItemNo, co
       TRVStyleTemplate* tmpl = templates->FindItemById(font->StyleTemplateId());
       // A paragraph-only template has no character style to refer to.
       if (tmpl && tmpl->Kind() != rvstkPara) own += RVGetOOXMLStrProp("rStyle", "c" + std::to_string(tmpl->Index()));
+      const TRVFontInfoProperties kept = font->ModifiedProperties();
       TRVStyleTemplate::UpdateModifiedTextStyleProperties(tmpl, font,
                                                           templates->FindItemById(font->ParaStyleTemplateId()));
       modified = font->ModifiedProperties();
+      font->SetModifiedProperties(kept);
     } else {
       modified = font->CalculateModifiedProperties2(RVAllFontInfoProperties);
     }

@@ -496,6 +496,13 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFImport::CreateTextItem(const TRVAnsiStr
 void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item,
                               TRVRTFPosition Position) {
   TCustomRVItemInfo* raw = Item.get();
+  // A paragraph that begins a page (\pagebb, as other programs write a page break) starts with a
+  // page break, as after \page; in the main text only: a row of a table keeps it as its own.
+  if (Position == rtf_ts_NewPara && Props.AllowNewPara && CurrentRVData == RVData &&
+      Reader.RTFState().ParaProps().PageBreakBefore) {
+    PageBreak = true;
+    PageBreakRVData = CurrentRVData;
+  }
   if (Position == rtf_ts_ContinuePara) {
     raw->IncludeOption(rvioSameAsPrev);
   } else if ((Position == rtf_ts_NewLine && !Props.LineBreaksAsParagraphs()) || !Props.AllowNewPara) {

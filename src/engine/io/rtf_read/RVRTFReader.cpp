@@ -566,7 +566,8 @@ bool RVRTFSameTextFormatting(const TRVRTFCharProperties& a, const TRVRTFCharProp
 
 // Writers split a character beyond the basic plane with \uc (or another word that changes nothing
 // of the look) between its two halves: the first half then waits for its partner in the same run.
-// A word that does change the look ends the run as any would, in the look it was collected in.
+// A word that does change the look ends the run as any would, in the look it was collected in,
+// but the first half goes on waiting in the new run: a character is never cut in two.
 TRVRTFErrorCode TRVRTFReader::ApplyCharPropKeepingPair(TRVRTFPropAction Action, Integer Value) {
   TRVRTFCharProperties& props = RTFState().CharProps();
   const std::unique_ptr<TRVRTFCharProperties> before = RVCreateRTFCharProperties();
@@ -580,10 +581,13 @@ TRVRTFErrorCode TRVRTFReader::ApplyCharPropKeepingPair(TRVRTFPropAction Action, 
   after->Assign(now);
   after->FontName = now.FontName;
   now.Assign(*before);
+  const Char high = TextW.back();
+  TextW.pop_back();
   ec = Flush(false, true);
   TRVRTFCharProperties& restored = RTFState().CharProps();
   restored.Assign(*after);
   restored.FontName = after->FontName;
+  if (ec == rtf_ec_OK) TextW += high;
   return ec;
 }
 

@@ -114,8 +114,11 @@ void TRVWordEnumThread::Step() {
       const bool unchecked =
           fi && ((fi->Jump() && (RVIsURL(CurText) || RVIsEmailAddress(CurText))) || fi->Charset() == SYMBOL_CHARSET);
       // Painting reads the marks: they are cleared on the main thread, never during a paint.
-      if ((unchecked || !CheckUnchecked) && (item->WordPaintList() || unchecked))
-        Synchronize([item] { item->ClearLiveSpellingResult(); });
+      if ((unchecked || !CheckUnchecked) && (item->WordPaintList() || unchecked)) {
+        TCustomRVData* rvData = CurRVData;
+        const Integer itemNo = CurItemNo;
+        Synchronize([&] { ClearResultSync(rvData, itemNo, item); });
+      }
       if (unchecked) CurText.clear();
       CurTextPos = CurTextStart = 0;
       CurItemCheckStarted = true;
@@ -183,6 +186,22 @@ bool TRVWordEnumThread::EndsWord(Integer Index) {
   return CurRVData->IsDelimiterW(c) || c == u'&';
 }
 
+Integer TRVWordEnumThread::WordStartBefore(Integer Offs) {
+  // The words are those of the scan itself: a word ends where the characters that decide its end
+  // (itself and, for an apostrophe, the one after it) lie before the character before Offs, so
+  // the first word that reaches that far is the first that an edit at Offs may have changed.
+  const Integer len = static_cast<Integer>(CurText.size());
+  Integer pos = 0;
+  for (;;) {
+    while (pos < len && IsSeparator(CurText[pos])) ++pos;
+    if (pos >= len) return len;
+    Integer end = pos + 1;
+    while (end < len && !EndsWord(end)) ++end;
+    if (end >= Offs - 2) return pos;
+    pos = end;
+  }
+}
+
 bool TRVWordEnumThread::GetNextWord(TRVUnicodeString& Word) {
   const Integer len = static_cast<Integer>(CurText.size());
   TCustomRVItemInfo* item = CheckUnchecked ? CurRVData->GetRVData()->GetItem(CurItemNo) : nullptr;
@@ -234,6 +253,24 @@ void TRVWordEnumThread::AddMisspellingSync(TCustomRVData* RVData, Integer ItemNo
     auto* formatted = dynamic_cast<TCustomRVFormattedData*>(data);
     Integer first = -1, last = -1;
     GetWordDrawItems(formatted, ItemNo, first, last);
+    if (first >= 0 && last >= first)
+      for (Integer d = first; d <= last; ++d) formatted->InvalidateDrawItem(d, 3, true);
+  } catch (...) {
+  }
+}
+
+void TRVWordEnumThread::ClearResultSync(TCustomRVData* RVData, Integer ItemNo, TCustomRVItemInfo* Item) {
+  try {
+    TCustomRVData* data = RVData->GetRVData();
+    if (ItemNo < 0 || ItemNo >= data->ItemCount() || data->GetItem(ItemNo) != Item) return;
+    const bool marked = Item->WordPaintList() && !Item->WordPaintList()->empty();
+    Item->ClearLiveSpellingResult();
+    // The underlines go from the screen too: the check may not mark the words again.
+    auto* formatted = dynamic_cast<TCustomRVFormattedData*>(data);
+    if (!marked || !formatted || formatted->DrawItems.Count() == 0) return;
+    Integer first = -1, last = -1;
+    formatted->Item2FirstDrawItem(ItemNo, first);
+    formatted->Item2LastDrawItem(ItemNo, last);
     if (first >= 0 && last >= first)
       for (Integer d = first; d <= last; ++d) formatted->InvalidateDrawItem(d, 3, true);
   } catch (...) {
@@ -310,7 +347,20 @@ void TRVWordEnumThread::ContinueCheck() {
 void TRVWordEnumThread::ContinueCheckWithoutResuming() { ApplySetBack(); }
 
 void TRVWordEnumThread::LaterSetBackTo(TCustomRVData* RVData, Integer ItemNo, Integer Offs) {
-  if (!NextRVData || NextRVData != RVData || ItemNo < NextItemNo || (ItemNo == NextItemNo && Offs < NextOffs)) {
+  bool earlier = !NextRVData;
+  if (!earlier && NextRVData == RVData) {
+    earlier = ItemNo < NextItemNo || (ItemNo == NextItemNo && Offs < NextOffs);
+  } else if (!earlier) {
+    // One edit can touch a cell and the document around its table: the walk goes back to the
+    // first of the places, wherever each lies, or it never comes to the other again. A place in
+    // another tree (the comparison fails) replaces the pending one.
+    try {
+      earlier = RVData->CompareItemPositions(ItemNo, NextRVData, NextItemNo) < 0;
+    } catch (const Exception&) {
+      earlier = true;
+    }
+  }
+  if (earlier) {
     NextRVData = RVData;
     NextItemNo = ItemNo;
     NextOffs = Offs;
@@ -357,9 +407,7 @@ void TRVWordEnumThread::ApplySetBack() {
     if (offs > 1 && item->StyleNo >= 0) {
       // Resume at the start of the word that touches the edit, so that it is checked again.
       CurText = item->ItemText;
-      Integer i = std::min<Integer>(offs - 2, static_cast<Integer>(CurText.size()));
-      while (i > 0 && !CurRVData->IsDelimiterW(CurText[i - 1]) && CurText[i - 1] != u'&') --i;
-      CurTextPos = i;
+      CurTextPos = WordStartBefore(offs);
       CurTextStart = 0;
       CurItemCheckStarted = true;
     }

@@ -118,6 +118,9 @@ class TRVWordEnumThread : public TThread {
   // and repaints its draw items.
   void AddMisspellingSync(TCustomRVData* RVData, Integer ItemNo, TCustomRVItemInfo* Item,
                           const TRVUnicodeString& Word);
+  // Main thread (synchronized): clears the result of an item whose check begins, when it still
+  // holds that place, and repaints the underlines it had.
+  void ClearResultSync(TCustomRVData* RVData, Integer ItemNo, TCustomRVItemInfo* Item);
   void EmptySync() {}
 
  private:
@@ -129,5 +132,8 @@ class TRVWordEnumThread : public TThread {
   // Whether the character separates words at the start of a word, and whether it ends a word.
   bool IsSeparator(Char c);
   bool EndsWord(Integer Index);
+  // The index in CurText where the scan resumes after an edit at Offs (1-based): the start of the
+  // first word the edit may have changed (the text's length when none).
+  Integer WordStartBefore(Integer Offs);
   TCustomRVFormattedData* RootData();
 };

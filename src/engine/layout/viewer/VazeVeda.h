@@ -291,8 +291,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
   // Repaints when there were soft page breaks.
   void ClearSoftPageBreaks();
-  // The item position under a client point, in the innermost sub-document there; false when
-  // nothing is there.
+  // The item position under a point of the document (a client point plus the scroll position, as
+  // GetItemCoords gives them), in the innermost sub-document there; false when nothing is there.
   bool GetItemAt(Integer X, Integer Y, TCustomRVData*& ARVData, Integer& ItemNo, Integer& OffsetInItem, bool Strict);
   bool GetItemCoords(Integer ItemNo, Integer& ALeft, Integer& ATop);
   bool GetItemClientCoords(Integer ItemNo, Integer& ALeft, Integer& ATop);
@@ -495,8 +495,9 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void LiveSpellingValidateWord(const TRVUnicodeString& AWord);
   void LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs);
   void RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData);
-  // A character ch was typed at Index of the item, or Count characters deleted there.
-  void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch);
+  // A character Ch (one unit, or the two of a surrogate pair) was typed at Index of the item, or
+  // Count characters deleted there.
+  void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, const TRVUnicodeString& Ch);
   void AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count);
   // The item whose word was modified is checked again now.
   void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo);

@@ -18,16 +18,23 @@ void ClearAllLiveSpellingResults(TCustomRVData* Data) {
       0, UnicodeString());
 }
 
-// An edit inside an item that the worker has checked: the item's marks follow it (Adjust tells
-// whether a checked word was touched); a touched word is checked again from the item's start,
-// otherwise the word at the caret waits for the next check of the current item.
+// An edit inside an item: the item's marks follow it (Adjust tells whether a marked word was
+// touched) and the item is no longer checked, so that any walk that comes to it checks it again.
+// In an item the worker has checked, a touched word is checked again at once (only the words
+// without marks), otherwise the word at the caret waits until the caret leaves it; an item the
+// worker has not reached yet is checked whole when it gets there.
 template <class TAdjust>
 void AdjustAfterEdit(TRVWordEnumThread* Thread, TCustomRVData* ARVData, Integer ItemNo, TAdjust Adjust) {
   if (!Thread || !ARVData) return;
   TCustomRVData* source = ARVData->GetSourceRVData();
   TCustomRVData* data = ARVData->GetRVData();
-  if (!Thread->IsChecked(source, ItemNo) || ItemNo < 0 || ItemNo >= data->ItemCount()) return;
-  if (Adjust(data, data->GetItem(ItemNo))) {
+  if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
+  TCustomRVItemInfo* item = data->GetItem(ItemNo);
+  const bool checked = Thread->IsChecked(source, ItemNo);
+  const bool touched = Adjust(data, item);
+  item->SetItemState(item->ItemState() - rvisSpellChecked);
+  if (!checked) return;
+  if (touched) {
     Thread->HasModifiedWord = false;
     Thread->CheckUnchecked = true;
     Thread->LaterSetBackTo(source, ItemNo, 0);
@@ -81,9 +88,18 @@ void TCustomVazeVeda::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
 
 // The worker knows documents by their source: an in-place editor's document is asked as the
 // cell it edits (for a key press as for a deletion).
-void TCustomVazeVeda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch) {
+void TCustomVazeVeda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index,
+                                                   const TRVUnicodeString& Ch) {
   AdjustAfterEdit(GetRootWordEnumThread(), ARVData, ItemNo, [&](TCustomRVData* Data, TCustomRVItemInfo* Item) {
-    return Item->AdjustWordPaintersOnInsert(Index, Data->GetItemTextW(ItemNo), ch, Data);
+    // The marks move over every unit of the character, one after the other.
+    TRVUnicodeString text = Data->GetItemTextW(ItemNo);
+    bool touched = false;
+    for (size_t k = 0; k < Ch.size(); ++k) {
+      const Integer at = Index + Integer(k);
+      touched = Item->AdjustWordPaintersOnInsert(at, text, Ch[k], Data) || touched;
+      if (at >= 1 && at <= Integer(text.size()) + 1) text.insert(size_t(at - 1), 1, Ch[k]);
+    }
+    return touched;
   });
 }
 
