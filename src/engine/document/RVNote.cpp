@@ -218,6 +218,12 @@ void TCustomRVNoteItemInfo::ReplaceDocument(TStream* Stream, Integer ItemNo) {
 }
 
 void TCustomRVNoteItemInfo::ReplaceDocumentEd(TStream* Stream) {
+  // In an editor, a document edited through another one (a table's cell, through its cell
+  // editor) starts its editing first: the note then lies in the editing document, whose step it
+  // records. A viewer's documents are left as they are.
+  if (TCustomRVData* holder = ParentRVData();
+      holder && !RVGetEditingData(holder) && RVGetEditingData(holder->GetAbsoluteRootData()))
+    holder->Edit();
   IRVEditingData* editing = RVGetEditingData(ParentRVData());
   if (editing) editing->BeginModifyItemUndoSequence();
   ReplaceDocument(Stream, -1);

@@ -126,7 +126,8 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
   // Replaces the note's document by the RVF in Stream (emptied for nullptr). In an edited
   // document the old content is recorded for undo first; ItemNo below 0 is looked up.
   void ReplaceDocument(TStream* Stream, Integer ItemNo);
-  // The same as one undoable modification of the editor.
+  // The same as one undoable modification of the editor; a note in a table's cell is replaced
+  // through the cell's editor, opened on it when it is closed.
   void ReplaceDocumentEd(TStream* Stream);
   void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
   void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;

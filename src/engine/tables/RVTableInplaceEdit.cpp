@@ -160,8 +160,10 @@ bool TRVTableInplaceEdit::DocParametersAssigned() {
   return RUrozEzadEdit::DocParametersAssigned();
 }
 
+// A step of this editor or of a cell editor open inside it is undone here: the outer editor
+// would hand the undo back to this one.
 void TRVTableInplaceEdit::Undo() {
-  if (EditData()->UndoList->CurrentUndoType() != rvutNone) {
+  if (UndoAction() != rvutNone) {
     RUrozEzadEdit::Undo();
   } else if (TCustomVazeVedaEdit* outer = OuterEditor()) {
     outer->Undo();
@@ -169,7 +171,7 @@ void TRVTableInplaceEdit::Undo() {
 }
 
 void TRVTableInplaceEdit::Redo() {
-  if (EditData()->RedoList->CurrentUndoType() != rvutNone) {
+  if (RedoAction() != rvutNone) {
     RUrozEzadEdit::Redo();
   } else if (TCustomVazeVedaEdit* outer = OuterEditor()) {
     outer->Redo();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Forms.h"
 #include "GuiApplication.h"
 #include "RVDataRootProps.h"
 #include "RVEdit.h"
@@ -21,6 +22,7 @@
 #include "RVRTFProps.h"
 #include "RVStyleTemplate.h"
 #include "RVTable.h"
+#include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
 
