@@ -194,4 +194,73 @@ TEST_F(NoteDocumentEdTest, ReplacedContentIsOneStepOfItsEditor) {
     }
 }
 
+// A footnote inside a text box or a sidenote: the box's document records no step of its own, so
+// replacing the footnote's text is one step of the editor over the box's whole content, in the
+// document and in a closed cell, and its undo gives back the document's bytes.
+TEST_F(NoteDocumentEdTest, ANoteInsideABoxIsOneStepOfTheEditor) {
+  auto documentBytes = [&] {
+    TRVMemoryStream s;
+    EXPECT_TRUE(E->SaveRVFToStream(s, false));
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  };
+  auto innerNote = [&] {
+    TCustomRVNoteItemInfo* box = FindNote(E->RVData);
+    return box ? FindNote(box->Document()) : nullptr;
+  };
+  for (const bool sidenote : {false, true})
+    for (const bool inCell : {false, true}) {
+      SCOPED_TRACE(std::string(sidenote ? "sidenote" : "text box") + (inCell ? " in a closed cell" : ""));
+      E->Clear();
+      TCustomRVData& doc = *E->RVData;
+      doc.AddNL(u"Text", 0, 0);
+      TCustomRVData* holder = &doc;
+      std::unique_ptr<TRVTableItemInfo> table;
+      if (inCell) {
+        table = std::make_unique<TRVTableItemInfo>(1, 1, &doc);
+        holder = table->GetCells(0, 0);
+        holder->Clear();
+        holder->AddNL(u"cell", 0, 0);
+      }
+      std::unique_ptr<TCustomRVNoteItemInfo> box;
+      if (sidenote)
+        box = std::make_unique<TRVSidenoteItemInfo>(holder, 0, 1, false);
+      else
+        box = std::make_unique<TRVTextBoxItemInfo>(holder, 0, 1, false);
+      box->ParaNo = -1;
+      box->Document()->AddNL(u"box ", 0, 0);
+      auto inner = std::make_unique<TRVFootnoteItemInfo>(box->Document(), 0, 1, false);
+      inner->ParaNo = -1;
+      inner->Document()->AddNL(u"old text", 0, 0);
+      box->Document()->AddItem(u"", std::move(inner));
+      holder->AddItem(u"", std::move(box));
+      if (table) doc.AddItem(u"", std::move(table));
+      E->Format();
+      const std::string before = documentBytes();
+      E->SetModified(false);
+      const Integer steps = E->EditData()->UndoList->Count();
+
+      auto fresh = std::make_unique<TRVFootnoteItemInfo>(&doc, 0, 1, false);
+      fresh->Document()->AddNL(u"replaced", 0, 0);
+      TRVMemoryStream source;
+      ASSERT_TRUE(fresh->Document()->SaveRVFToStream(source, false));
+      fresh.reset();
+      ASSERT_NE(innerNote(), nullptr);
+      innerNote()->ReplaceDocumentEd(&source);
+      ASSERT_NE(innerNote(), nullptr);
+      EXPECT_EQ(Text(innerNote()), u"replaced");
+      EXPECT_TRUE(E->Modified());
+      EXPECT_EQ(E->UndoAction(), rvutModifyItem);
+      const std::string after = documentBytes();
+      EXPECT_NE(after, before);
+
+      Undo();
+      EXPECT_EQ(documentBytes(), before);
+      EXPECT_EQ(Text(innerNote()), u"old text");
+      Redo();
+      EXPECT_EQ(documentBytes(), after);
+      Undo();
+      EXPECT_EQ(E->EditData()->UndoList->Count(), steps);
+    }
+}
+
 }  // namespace
