@@ -3,10 +3,12 @@
 // links and their descriptors, DIBs, metafiles), file lists naming small files of random names
 // and content (pictures, RTF, RVF and text by their extensions, a missing file, a folder), links
 // to those files with odd extensions and queries, under random accepted formats, keys, points and
-// options; sometimes the editor's own selection is dragged. A drop that answers no effect must
-// leave the document's RVF bytes as they were; one that answers an effect is one step (or nothing,
-// when it changed nothing), undone and redone. Bit 1 of the second byte says that the byte after
-// the header chooses the application's picture handlers (FuzzPictureHandlers.h).
+// options; sometimes the editor's own selection is dragged. The editor's document ends with a
+// table whose second cell holds another, so that some points are cells one and two deep. A drop
+// that answers no effect must leave the document's RVF bytes as they were; one that answers an
+// effect is one step of each editor it changed (a cell's editor takes what goes into a cell), or
+// nothing when it changed nothing, undone and redone. Bit 1 of the second byte says that the byte
+// after the header chooses the application's picture handlers (FuzzPictureHandlers.h).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@
 #include "RVEdit.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
+#include "RVTable.h"
 #include "SysUtils.h"
 
 namespace {
@@ -114,9 +117,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Where the mode refuses, the text is in a paragraph style that refuses insertions.
   const Integer readOnly =
       RVFuzzSetEditorPictureHandlers(*editor, mode, viewerOptions) ? RVFuzzReadOnlyParaNo(*style) : 0;
+  // What the last input's cell editors left queued (their freeing, handed steps) goes first.
+  Application()->ProcessMessages();
   editor->Clear();
   editor->AddNL(u"alpha beta", 0, readOnly);
   editor->AddNL(u"gamma", 0, readOnly);
+  // Cells to drop onto, one and two tables deep.
+  auto table = std::make_unique<TRVTableItemInfo>(2, 1, editor->RVData);
+  table->GetCells(0, 0)->Clear();
+  table->GetCells(0, 0)->AddNL(u"delta", 0, readOnly);
+  TRVTableCellData* holder = table->GetCells(1, 0);
+  holder->Clear();
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 1, holder);
+  inner->GetCells(0, 0)->Clear();
+  inner->GetCells(0, 0)->AddNL(u"epsilon", 0, readOnly);
+  holder->AddItem(u"", std::move(inner));
+  editor->RVData->AddItem(u"", std::move(table));
   editor->Format();
   editor->SetSelectionBounds(0, 3, 1, 2);
   editor->SetAcceptDragDropFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
@@ -211,25 +227,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source->Release();
   }
   object->Release();
+  // The drop's steps: the editor's, and those of the cell editors open in it (a drop onto a cell
+  // inserts through the cell's editor, opened for it).
+  auto recorded = [&] {
+    Integer n = root->UndoList->Count() - steps;
+    for (TCustomVazeVedaEdit* e = editor->InplaceEditEditor(); e; e = e->InplaceEditEditor())
+      n += e->EditData()->UndoList->Count();
+    return n;
+  };
+  // Undo and redo, with the steps handed to a cell editor replayed from its messages.
+  auto replay = [&](bool Redo, Integer Times) {
+    for (Integer i = 0; i < Times; ++i) {
+      if (Redo)
+        editor->DoRedo(false);
+      else
+        editor->DoUndo(false);
+      Application()->ProcessMessages();
+    }
+  };
   // A failed drop is one step or nothing, as a refused one is nothing.
   if (failed && RVFOf(editor) != before) {
-    if (root->UndoList->Count() != steps + 1) std::abort();
-    editor->DoUndo(false);
+    if (recorded() != 1) std::abort();
+    replay(false, 1);
   }
   if (effect == DROPEFFECT_NONE && RVFOf(editor) != before) std::abort();
-  // A drop that answers an effect is one step, or nothing when it changed nothing (onto the
-  // selection itself): a change left outside the undo list, or spread over two steps, is a fault.
+  // A drop that answers an effect is one step of each editor it changed (the editor's, and a
+  // cell editor's for what went into a cell), or nothing when it changed nothing (onto the
+  // selection itself): a change left outside the undo lists, or spread over more steps, is a
+  // fault.
+  const bool inCell = editor->InplaceEditEditor() != nullptr;
+  const Integer made = recorded();
   if (!failed && effect != DROPEFFECT_NONE) {
-    const Integer recorded = root->UndoList->Count() - steps;
-    if (recorded > 1 || recorded < 0) std::abort();
-    if (recorded == 0 && RVFOf(editor) != before) std::abort();
+    if (made > (inCell ? 2 : 1) || made < 0) std::abort();
+    if (made == 0 && RVFOf(editor) != before) std::abort();
   }
-  // A drop taken as one step is taken back by Undo to the same bytes and given again by Redo.
-  if (!failed && effect != DROPEFFECT_NONE && root->UndoList->Count() == steps + 1) {
+  // Those steps are taken back by Undo to the same bytes and given again by Redo.
+  if (!failed && effect != DROPEFFECT_NONE && made > 0) {
     const std::string after = RVFOf(editor);
-    editor->DoUndo(false);
+    replay(false, made);
     if (RVFOf(editor) != before) std::abort();
-    editor->DoRedo(false);
+    replay(true, made);
     if (RVFOf(editor) != after) std::abort();
   }
   return 0;

@@ -47,23 +47,29 @@ class TranslatorFiles : public ::testing::Test {
   std::vector<std::string> errors;
 };
 TEST(SplitDataLine, Rules) {
+  // "|" stands for the separator before the native text.
   struct {
     const char16_t *line, *id, *english, *native;
   } cases[] = {
       {u"ID=Open file", u"ID", u"Open file", u""},
-      {u"ID=Open file=Ouvrir=x", u"ID", u"Open file", u"Ouvrir=x"},
+      {u"ID=Open file|Ouvrir=x", u"ID", u"Open file", u"Ouvrir=x"},
+      {u"ID=Press F1 = Help", u"ID", u"Press F1 = Help", u""},
+      {u"ID=a=b|c", u"ID", u"a=b", u"c"},
       {u"[MESSAGES]", u"", u"", u""},
       {u"no equals sign", u"", u"", u""},
-      {u"=x=", u"", u"x", u""},
+      {u"=x|", u"", u"x", u""},
   };
   for (auto& c : cases) {
     UnicodeString id = u"junk", en = u"junk", na = u"junk";
-    SplitDataLine(c.line, id, en, na);
+    UnicodeString line = c.line;
+    std::replace(line.begin(), line.end(), u'|', kNativeSeparator);
+    SplitDataLine(line, id, en, na);
     EXPECT_EQ(id, c.id);
     EXPECT_EQ(en, c.english);
     EXPECT_EQ(na, c.native);
   }
   EXPECT_TRUE(IsSectionLine(u"[MESSAGES]"));
+  EXPECT_FALSE(IsSectionLine(u"[Note]=bracket row"));
   EXPECT_FALSE(IsSectionLine(u"no equals sign"));
 }
 

@@ -432,9 +432,10 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
         Layout->SaveTextToStream(Stream, false);
     }
 
+    // A chosen document holds the selection; a cell being edited holds its items in its editor's.
     if (SaveScope == rvfss_Selection)
       if (TCustomRVData *chosen = GetChosenRVData())
-        return chosen->SaveRVFToStreamEx(Stream, SaveScope, clNone, nullptr, nullptr, false, sad);
+        return chosen->GetRVData()->SaveRVFToStreamEx(Stream, SaveScope, clNone, nullptr, nullptr, false, sad);
 
     if (selectedItem) {
       if (RVFSaveItemSelection) {

@@ -182,6 +182,31 @@ void TCustomRVNoteItemInfo::AssignTakingDocument(TCustomRVNoteItemInfo* Source) 
     }
 }
 
+// The items of a note's document as RVF: the styles, background and layout stay in the document.
+void TCustomRVNoteItemInfo::SaveItems(TStream& Stream) {
+  TCustomRVData* holder = ParentRVData();
+  TRVDataRootProperties* props = holder ? holder->GetRootProperties() : nullptr;
+  TRVFOptions saved = props ? props->RVFOptions : TRVFOptions();
+  if (props)
+    for (TRVFOption o : {rvfoSaveBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout})
+      props->RVFOptions.Exclude(o);
+  try {
+    FDocument->SaveRVFToStream(Stream, true);
+  } catch (...) {
+    if (props) props->RVFOptions = saved;
+    throw;
+  }
+  if (props) props->RVFOptions = saved;
+}
+
+void TCustomRVNoteItemInfo::LoadItems(TStream* Stream) {
+  FDocument->Clear();
+  if (Stream) {
+    Stream->SetPosition(0);
+    FDocument->LoadRVFFromStream(*Stream);
+  }
+}
+
 void TCustomRVNoteItemInfo::ReplaceDocument(TStream* Stream, Integer ItemNo) {
   TCustomRVData* holder = ParentRVData();
   if (IRVEditingData* editing = RVGetEditingData(holder)) {
@@ -189,27 +214,11 @@ void TCustomRVNoteItemInfo::ReplaceDocument(TStream* Stream, Integer ItemNo) {
     if (ItemNo >= 0 && editing->HasUndoList()) {
       auto info = std::make_unique<TRVUndoChangeItemDocInfo>();
       info->ItemNo = ItemNo;
-      // The record keeps the items only: the styles, background and layout stay in the document.
-      TRVDataRootProperties* props = holder->GetRootProperties();
-      TRVFOptions saved = props ? props->RVFOptions : TRVFOptions();
-      if (props)
-        for (TRVFOption o : {rvfoSaveBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout})
-          props->RVFOptions.Exclude(o);
-      try {
-        FDocument->SaveRVFToStream(*info->Stream, true);
-      } catch (...) {
-        if (props) props->RVFOptions = saved;
-        throw;
-      }
-      if (props) props->RVFOptions = saved;
+      SaveItems(*info->Stream);
       editing->AddModifyItemUndo(std::move(info));
     }
   }
-  FDocument->Clear();
-  if (Stream) {
-    Stream->SetPosition(0);
-    FDocument->LoadRVFFromStream(*Stream);
-  }
+  LoadItems(Stream);
   // A page-layout host hears of the new content as of a note just read.
   if (holder) {
     if (ItemNo < 0) ItemNo = holder->GetItemNo(this);
@@ -218,6 +227,25 @@ void TCustomRVNoteItemInfo::ReplaceDocument(TStream* Stream, Integer ItemNo) {
 }
 
 void TCustomRVNoteItemInfo::ReplaceDocumentEd(TStream* Stream) {
+  // A note inside another note's or box's document: that document records no step of its own,
+  // so the step is the outer one's whole content, replaced as one (and so on outwards).
+  if (TCustomRVData* holder = ParentRVData(); holder && !RVGetEditingData(holder))
+    if (auto* sub = dynamic_cast<TRVNoteData*>(holder))
+      if (auto* outer = dynamic_cast<TCustomRVNoteItemInfo*>(sub->Owner()); outer && outer->FDocument.get() == sub) {
+        TRVMemoryStream before, after;
+        outer->SaveItems(before);
+        ReplaceDocument(Stream, -1);
+        outer->SaveItems(after);
+        outer->LoadItems(&before);
+        outer->ReplaceDocumentEd(&after);
+        return;
+      }
+  // In an editor, a document edited through another one (a table's cell, through its cell
+  // editor) starts its editing first: the note then lies in the editing document, whose step it
+  // records. A viewer's documents are left as they are.
+  if (TCustomRVData* holder = ParentRVData();
+      holder && !RVGetEditingData(holder) && RVGetEditingData(holder->GetAbsoluteRootData()))
+    holder->Edit();
   IRVEditingData* editing = RVGetEditingData(ParentRVData());
   if (editing) editing->BeginModifyItemUndoSequence();
   ReplaceDocument(Stream, -1);

@@ -126,7 +126,12 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
   // Replaces the note's document by the RVF in Stream (emptied for nullptr). In an edited
   // document the old content is recorded for undo first; ItemNo below 0 is looked up.
   void ReplaceDocument(TStream* Stream, Integer ItemNo);
-  // The same as one undoable modification of the editor.
+  // The items of the note's document as RVF without styles, background or layout, and back.
+  void SaveItems(TStream& Stream);
+  void LoadItems(TStream* Stream);
+  // The same as one undoable modification of the editor; a note in a table's cell is replaced
+  // through the cell's editor, opened on it when it is closed, and a note inside another note or
+  // box as a modification of the outermost one, whose document the editor holds.
   void ReplaceDocumentEd(TStream* Stream);
   void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
   void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "RVBreakItem.h"
 #include "Imm.h"
@@ -147,18 +148,27 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
     Integer PossibleEffects = 0, KeyState = 0;
     TPoint Point;
     Word Format = 0;
-    Integer StartItemNo = -1, StartOffs = 0;
+    Integer StartItemNo = -1, StartOffs = 0, StartItemCount = 0;
     bool AtStart = false, WasText = false;
     bool InsertionBegun = false, GroupOpened = false;
-    // The root's undo and redo lists before the drop: a failed drop goes back to them.
+    // This editor's undo and redo lists before the drop (with the steps of the open cell
+    // editors in them), once counted: a failed drop goes back to them.
     Integer UndoCount = 0, RedoCount = 0;
+    bool Counted = false;
   };
   TRVDropState FDrop;
   TRVEditRVData* DropRootData();
   TPoint DropRootPoint(TPoint pt);
   void SetRootEditorRedraw(bool Redraw);
   void OpenDropGroup();
+  // The cell editors open below this one, outermost first; their steps handed to this editor;
+  // their steps undone and forgotten.
+  std::vector<TCustomVazeVedaEdit*> DropCellEditors();
+  void FinalizeDropCellSteps();
+  void UndoDropCellSteps();
   void RollBackDrop();
+  // The top-level editor's caret and items are where BeginDropInsert found them.
+  bool DropInsertedNothing();
   bool DropStream(Word Format, bool RTF);
   // Insert between BeginDropInsert and EndDropInsert (closed also when it raises); its answer.
   bool InsertInDropFrame(const std::function<bool()>& Insert);

@@ -202,21 +202,59 @@ void TCustomVazeVedaEdit::OpenDropGroup() {
   FDrop.GroupOpened = true;
 }
 
+std::vector<TCustomVazeVedaEdit*> TCustomVazeVedaEdit::DropCellEditors() {
+  std::vector<TCustomVazeVedaEdit*> editors;
+  for (TCustomVazeVedaEdit* e = InplaceEditEditor(); e; e = e->InplaceEditEditor()) editors.push_back(e);
+  return editors;
+}
+
+void TCustomVazeVedaEdit::FinalizeDropCellSteps() {
+  // The innermost first: each editor's steps go into the one around it, and from there on.
+  const std::vector<TCustomVazeVedaEdit*> editors = DropCellEditors();
+  for (size_t i = editors.size() + 1; i-- > 1;) {
+    TRVEditRVData* data = i == 1 ? EditData() : editors[i - 2]->EditData();
+    const TRVUndoDest dest = data->UndoDest;
+    data->FinalizeUndoGroup();
+    data->UndoDest = dest;
+  }
+  FDrop.UndoCount = EditData()->UndoList ? EditData()->UndoList->Count() : 0;
+  FDrop.RedoCount = EditData()->RedoList ? EditData()->RedoList->Count() : 0;
+  FDrop.Counted = true;
+}
+
+void TCustomVazeVedaEdit::UndoDropCellSteps() {
+  // The innermost first, each editor's own steps, at once (not from the messages that a step
+  // handed to a cell editor posts): they are all the drop's.
+  const std::vector<TCustomVazeVedaEdit*> editors = DropCellEditors();
+  for (auto it = editors.rbegin(); it != editors.rend(); ++it) {
+    TRVEditRVData* data = (*it)->EditData();
+    while (data->UndoList && data->UndoList->Count() > 0) data->UndoList->Undo(data);
+    if (data->RedoList) data->RedoList->Clear();
+    (*it)->RemoveUndoMessagesFromQueue();
+  }
+}
+
 void TCustomVazeVedaEdit::RollBackDrop() {
   const bool opened = FDrop.GroupOpened;
-  if (opened) EditData()->SetUndoGroupMode(false);
+  TRVEditRVData* data = EditData();
+  // What went into the cell editors below this one (the insertion into a target cell, a source
+  // moved out of an open cell) is theirs to take back; then this editor's step, which may hold
+  // the steps of cell editors closed meanwhile: they are opened again and take theirs back too.
+  if (FDrop.Counted) UndoDropCellSteps();
+  if (opened) data->SetUndoGroupMode(false);
   FDrop.GroupOpened = false;
   FDrop.InsertionBegun = false;
   FDrop.Move = false;
-  if (TRVEditRVData* root = DropRootData()) {
-    TRVUndoList* undo = root->UndoList.get();
-    if (undo) undo->PopIfEmpty();
-    if (undo && undo->Count() > FDrop.UndoCount) {
-      // Undone like any step (a moved source comes back), then forgotten.
-      undo->Undo(root);
-      TRVUndoList* redo = root->RedoList.get();
-      while (redo && redo->Count() > FDrop.RedoCount) redo->Delete(redo->Count() - 1);
-    }
+  TRVUndoList* undo = data->UndoList.get();
+  if (undo) undo->PopIfEmpty();
+  if (FDrop.Counted && undo && undo->Count() > FDrop.UndoCount) {
+    // Undone like any step (a moved source comes back), with the cell editors closed as an
+    // undo of the editor closes them, then forgotten.
+    DestroyInplace();
+    undo->Undo(data);
+    UndoDropCellSteps();
+    TRVUndoList* redo = data->RedoList.get();
+    while (redo && redo->Count() > FDrop.RedoCount) redo->Delete(redo->Count() - 1);
   }
   if (opened) {
     SetRootEditorRedraw(true);
@@ -234,8 +272,6 @@ Integer TCustomVazeVedaEdit::DropTargetDrop(IDataObject* DataObj, bool Moving, I
   FDrop.KeyState = KeyState;
   TRVEditRVData* root = DropRootData();
   if (!root) return DROPEFFECT_NONE;
-  FDrop.UndoCount = root->UndoList ? root->UndoList->Count() : 0;
-  FDrop.RedoCount = root->RedoList ? root->RedoList->Count() : 0;
   Integer effect = DROPEFFECT_NONE;
   DeactivateScrollTimer();
   EditData()->RemoveDragDropCaret();
@@ -251,6 +287,10 @@ Integer TCustomVazeVedaEdit::DropTargetDrop(IDataObject* DataObj, bool Moving, I
           edited->Invalidate();
         }
       } else if (target->CanInsertHere(caret->ItemNo, caret->ItemOffs)) {
+        // The steps of the open cell editors so far become this editor's: from here on, the
+        // steps in this editor's lists and below are the drop's, and a failed drop takes back
+        // exactly those.
+        FinalizeDropCellSteps();
         if (root->IsDragging()) {
           FDrop.Format = GetMoveDataFormat();
           TRVDropSource* source = root->FDropSource;
@@ -272,7 +312,9 @@ Integer TCustomVazeVedaEdit::DropTargetDrop(IDataObject* DataObj, bool Moving, I
         } else {
           FDrop.Format = 0;
         }
-        // The deletion moved the drop caret along with its item.
+        // The deletion moved the drop caret along with its item. A closed cell is edited through
+        // its cell editor, opened now (in the undo step of a move when the source's cell editor
+        // closes for it).
         target = caret->RVData;
         const Integer itemNo = caret->ItemNo, itemOffs = caret->ItemOffs;
         auto* edited = target ? dynamic_cast<TCustomRVFormattedData*>(target->Edit()) : nullptr;
@@ -286,8 +328,10 @@ Integer TCustomVazeVedaEdit::DropTargetDrop(IDataObject* DataObj, bool Moving, I
           } else {
             RollBackDrop();
           }
-        } else if (target) {
-          target->Beep();
+        } else {
+          // Nothing can go in (a cell that stays closed): a moved source comes back.
+          if (target) target->Beep();
+          RollBackDrop();
         }
       }
     }
@@ -370,6 +414,7 @@ void TCustomVazeVedaEdit::BeginDropInsert() {
   TRVEditRVData* top = GetTopLevelEditor()->EditData();
   FDrop.StartItemNo = top->GetCurItemNo();
   FDrop.StartOffs = top->GetOffsetInCurItem();
+  FDrop.StartItemCount = top->ItemCount();
   FDrop.AtStart = false;
   FDrop.WasText = false;
   if (FDrop.StartItemNo >= 0 && FDrop.StartItemNo < top->ItemCount()) {
@@ -404,6 +449,13 @@ void TCustomVazeVedaEdit::EndDropInsert(bool CallChange) {
   }
   // The frame is closed: a handler tried after a failed one opens its own.
   FDrop.InsertionBegun = false;
+}
+
+bool TCustomVazeVedaEdit::DropInsertedNothing() {
+  // Whatever goes in moves the caret past it.
+  TRVEditRVData* top = GetTopLevelEditor()->EditData();
+  return top->ItemCount() == FDrop.StartItemCount && top->GetCurItemNo() == FDrop.StartItemNo &&
+         top->GetOffsetInCurItem() == FDrop.StartOffs;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,8 +498,9 @@ bool TCustomVazeVedaEdit::DropStream(Word Format, bool RTF) {
     throw;
   }
   if (props) props->BasePath.clear();
-  if (!inserted) {
-    // A stream that does not read leaves the document as it was, a moved source included.
+  if (!inserted || DropInsertedNothing()) {
+    // A stream that does not read, or holds nothing, leaves the document as it was, a moved
+    // source included.
     RollBackDrop();
     return false;
   }

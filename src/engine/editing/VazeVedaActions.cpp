@@ -1,5 +1,7 @@
 #include "VazeVedaActions.h"
 
+#include <vector>
+
 #include "Classes.h"
 #include "Clipbrd.h"
 #include "Dialogs.h"
@@ -45,11 +47,23 @@ static_assert(rvam_cl_White - rvam_cl_Black + 1 == RVA_COLOR_COUNT);
 static_assert(rvam_cl_Black == 365);
 
 // How the message lookups, a layer below, reach the panels.
+// Every panel alive, so that a reload of the languages reaches each.
+std::vector<TRVAControlPanel*>& LivePanels() {
+  static std::vector<TRVAControlPanel*> panels;
+  return panels;
+}
+
 class TPanelsForMessages final : public IRVAControlPanels {
  public:
   TRVAControlPanel* GetDefaultPanel() override { return gDefaultPanel; }
   Integer GetLanguageIndex(TRVAControlPanel* panel) override { return panel->LanguageIndex(); }
   void SetLanguageIndex(TRVAControlPanel* panel, Integer index) override { panel->SetLanguageIndex(index); }
+  void LanguagesReloaded(const std::vector<Integer>& NewIndexOf) override {
+    for (TRVAControlPanel* panel : LivePanels()) {
+      const Integer old = panel->LanguageIndex();
+      if (old >= 0) panel->SetLanguageIndex(old < static_cast<Integer>(NewIndexOf.size()) ? NewIndexOf[old] : 0);
+    }
+  }
 };
 
 // The editor that a control gives: its active editor, when that is an editor.
@@ -173,9 +187,11 @@ TRVAControlPanel::TRVAControlPanel(TComponent* AOwner)
   FHeader->SetText(u"- &p -");
   SetLanguageIndex(gDefaultPanel ? gDefaultPanel->LanguageIndex() : RVADefaultLanguageIndex);
   if (!gDefaultPanel || gDefaultPanel == gStartupPanel) gDefaultPanel = this;
+  LivePanels().push_back(this);
 }
 
 TRVAControlPanel::~TRVAControlPanel() {
+  std::erase(LivePanels(), this);
   if (gDefaultPanel == this) gDefaultPanel = gStartupPanel == this ? nullptr : gStartupPanel;
   DoneImportPictures();
   SetDefaultControl(nullptr);
@@ -200,10 +216,7 @@ void TRVAControlPanel::SetLanguageIndex(Integer Value) {
     for (int i = 0; i < RVA_COLOR_COUNT; i++) names[i] = texts[rvam_cl_Black + i].c_str();
   }
   FLanguageIndex = Value;
-  for (int i = 0; i < RVA_COLOR_COUNT; i++) {
-    FColorNameTexts[i] = names[i];
-    ColorNames[i] = {FColorNameTexts[i].c_str(), kColors[i]};
-  }
+  for (int i = 0; i < RVA_COLOR_COUNT; i++) ColorNames[i] = {names[i], kColors[i]};
 }
 
 UnicodeString TRVAControlPanel::Language() { return RVACurrentLanguageName(this); }

@@ -103,7 +103,7 @@ enum TRVAFileOperation { rvafoOpen, rvafoSave, rvafoInsert, rvafoExport };
 
 constexpr int RVA_COLOR_COUNT = 40;
 struct TRVAColorName {
-  const char16_t* Name;  // text of the panel's language, or the built-in English name, held by the panel
+  const char16_t* Name;  // text of the panel's language (valid while it exists), or the built-in English name
   TColor Color;
 };
 
@@ -274,9 +274,6 @@ class TRVAControlPanel : public TComponent {
 
  private:
   Integer FLanguageIndex = -1;
-  // The texts ColorNames point to. The panel keeps copies: the languages can be loaded again
-  // (RVALoadLangFiles) while panels live, freeing the texts the names were taken from.
-  UnicodeString FColorNameTexts[RVA_COLOR_COUNT];
   TCustomRVControl* FDefaultControl = nullptr;
   TColorDialog* FColorDialog = nullptr;
   TRVACustomColorDialogInterface* FColorDialogInterface = nullptr;

@@ -1,5 +1,7 @@
 #include "RVALocalize.h"
 
+#include "RVPageLayoutMessages.h"
+
 #include <algorithm>
 
 #include "Classes.h"
@@ -121,6 +123,10 @@ void RVAAddEnglishLanguage(const char16_t* const messages[RVA_MESSAGE_COUNT], co
 
 void RVALoadLangFiles() {
   if (!RVALanguages) return;
+  // The languages in hand by name, for the panels and the default to find theirs again.
+  std::vector<UnicodeString> oldNames;
+  for (Integer i = 0; i < RVALanguages->Count(); i++)
+    oldNames.push_back(static_cast<TRVALanguageInfo*>(RVALanguages->Get(i))->LanguageNameEnglish);
   while (RVALanguages->Count() > 1) RVALanguages->Delete(RVALanguages->Count() - 1);
   // Each file is opened by the name the listing gave, byte for byte.
   const std::string folder = SysFileName(IncludeTrailingPathDelimiter(RVALangFolder));
@@ -152,6 +158,19 @@ void RVALoadLangFiles() {
     for (Integer i = RVA_LANG_MIN_LINES; i < layoutEnd; i++) lang->PageLayoutLines.push_back(ExpandLineBreaks(lines.Ref(i)));
     RVALanguages->Add(lang.release());
   }
+  // A language that is still there keeps its users; one that is gone leaves them in English.
+  std::vector<Integer> newIndexOf;
+  for (Integer i = 0; i < static_cast<Integer>(oldNames.size()); i++) {
+    Integer k = i == 0 ? 0 : -1;
+    for (Integer j = 1; k < 0 && j < RVALanguages->Count(); j++)
+      if (static_cast<TRVALanguageInfo*>(RVALanguages->Get(j))->LanguageNameEnglish == oldNames[i]) k = j;
+    newIndexOf.push_back(k < 0 ? 0 : k);
+  }
+  if (RVADefaultLanguageIndex >= 0 && RVADefaultLanguageIndex < static_cast<Integer>(newIndexOf.size()))
+    RVADefaultLanguageIndex = newIndexOf[RVADefaultLanguageIndex];
+  if (RVAControlPanels) RVAControlPanels->LanguagesReloaded(newIndexOf);
+  // Each language loaded again takes its page-layout block, as at start-up.
+  LoadPageLayoutMessages();
 }
 
 Integer RVALanguageCount() { return RVALanguages ? RVALanguages->Count() : 0; }

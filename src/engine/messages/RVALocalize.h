@@ -74,6 +74,9 @@ class IRVAControlPanels {
   virtual Integer GetLanguageIndex(TRVAControlPanel* panel) = 0;
   // TRVAControlPanel::SetLanguageIndex.
   virtual void SetLanguageIndex(TRVAControlPanel* panel, Integer index) = 0;
+  // The languages were loaded again: each panel takes the index its language has now
+  // (NewIndexOf, by the old index; English when its language is gone).
+  virtual void LanguagesReloaded(const std::vector<Integer>& NewIndexOf) = 0;
 
  protected:
   ~IRVAControlPanels() = default;

@@ -27,11 +27,18 @@ const TRVPageLayoutMessages& EnglishPageLayoutBlock() {
 void AttachEnglishPageLayoutMessages() { RVAAttachPageLayoutMessages(u"English (US)", &EnglishPageLayoutBlock()); }
 
 void LoadPageLayoutMessages() {
+  // Blocks of languages that a reload freed go with them.
+  auto& blocks = LoadedBlocks();
+  std::erase_if(blocks, [](const std::unique_ptr<TRVPageLayoutMessages>& b) {
+    for (Integer k = 0; k < RVALanguageCount(); k++)
+      if (RVAGetLanguage(k)->SRVMessages == b.get()) return false;
+    return true;
+  });
   // The lines were read together with each language's messages, so a file that was skipped
   // has no language here and cannot shift the blocks of the others.
   for (Integer k = 1; k < RVALanguageCount(); k++) {
     TRVALanguageInfo* lang = RVAGetLanguage(k);
-    if (!lang->LoadedFromFile) continue;
+    if (!lang->LoadedFromFile || lang->SRVMessages) continue;
     auto block = std::make_unique<TRVPageLayoutMessages>();
     size_t n = std::min<size_t>(lang->PageLayoutLines.size(), RV_PAGELAYOUT_MESSAGE_COUNT);
     for (size_t j = 0; j < n; j++) block->Texts[j] = lang->PageLayoutLines[j];

@@ -269,6 +269,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   // The cell editor's document while it edits this cell, else the cell itself.
   TCustomRVData* GetRVData() override;
   TControl* GetEditor() override;
+  // The document that edits the cell: the cell editor's, opened on the cell when it is not yet;
+  // the cell itself where no editor opens.
   TCustomRVData* Edit() override;
   // The cell moves into an undo record (it loses its row) and back (the caller puts it into a
   // slot afterwards). Back in a table that followed a pass without caching since (the style

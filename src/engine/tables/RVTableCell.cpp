@@ -207,7 +207,15 @@ TCustomRVData* TRVTableCellData::GetRVData() {
 }
 
 TCustomRVData* TRVTableCellData::Edit() {
-  // The cell editor comes with in-place editing; until it is open the cell edits itself.
+  // What is done to a cell in an editor is done through its cell editor (its undo steps become
+  // the outer editor's): the editor is opened on the cell, on the cells that hold its table
+  // first. Where no editor opens (a viewer, a table in the undo list, a cell the application
+  // keeps closed) the cell itself answers.
+  if (!GetEditor() && !IsDetached())
+    if (TRVTableItemInfo* table = GetTable()) {
+      Integer row = -1, col = -1;
+      if (table->GetCellPosition(this, row, col)) table->EditCell(row, col);
+    }
   return GetRVData();
 }
 

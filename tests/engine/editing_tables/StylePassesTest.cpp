@@ -22,6 +22,7 @@
 #include "RVRTFProps.h"
 #include "RVStyleTemplate.h"
 #include "RVTable.h"
+#include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
 #include "WinUser.h"

@@ -578,46 +578,66 @@ TEST_F(LangFolderTest, ControlPanelColourNamesFollowItsLanguage) {
   EXPECT_EQ(RVAGetDefaultControlPanel(), startup);
 }
 
-TEST_F(LangFolderTest, PanelsKeepTheirColourNamesWhenTheLanguagesAreLoadedAgain) {
+// Loaded again while panels live, the languages keep their users: a panel stays with its language
+// wherever it now stands in the list, or goes to English when it is gone; its colour names are
+// its language's, and every language loaded has its page-layout texts.
+TEST_F(LangFolderTest, PanelsKeepTheirLanguagesWhenTheLanguagesAreLoadedAgain) {
   MakeLangFolder();
-  WriteLang("a.lang", LangLines("First", "First", "fi", 0));
-  WriteLang("b.lang", LangLines("Second", "Second", "se", 0));
+  WriteLang("b.lang", LangLines("First", "First", "fi", 0));
+  WriteLang("c.lang", LangLines("Second", "Second", "se", 0));
   RunUnitInitializations();
-  // What the folder holds when the languages are loaded again.
+  // What the folder holds when the languages are loaded again, and the language each panel (on
+  // the built-in names, which is none, English, First, Second) has then.
   const struct {
     const char* name;
     std::function<void()> change;
+    std::vector<const char16_t*> languages;
   } reloads[] = {
-      {"the same files", [] {}},
+      {"the same files", [] {}, {u"", u"English (US)", u"First", u"Second"}},
       {"no files", [] {
-         DeleteFile(u"Lang/a.lang");
          DeleteFile(u"Lang/b.lang");
-       }},
+         DeleteFile(u"Lang/c.lang");
+       }, {u"", u"English (US)", u"English (US)", u"English (US)"}},
       {"other texts in the same files", [] {
-         WriteLang("a.lang", LangLines("First", "First", "changed", 0));
-         WriteLang("b.lang", LangLines("Second", "Second", "changed too", 0));
-       }},
+         WriteLang("b.lang", LangLines("First", "First", "changed", 0));
+         WriteLang("c.lang", LangLines("Second", "Second", "changed too", 0));
+       }, {u"", u"English (US)", u"First", u"Second"}},
+      {"a language before them, one gone", [] {
+         WriteLang("a.lang", LangLines("Before", "Before", "be", 0));
+         DeleteFile(u"Lang/b.lang");
+       }, {u"", u"English (US)", u"English (US)", u"Second"}},
   };
   for (const auto& reload : reloads) {
     SCOPED_TRACE(reload.name);
-    WriteLang("a.lang", LangLines("First", "First", "fi", 0));
-    WriteLang("b.lang", LangLines("Second", "Second", "se", 0));
+    DeleteFile(u"Lang/a.lang");
+    WriteLang("b.lang", LangLines("First", "First", "fi", 0));
+    WriteLang("c.lang", LangLines("Second", "Second", "se", 0));
     RVALoadLangFiles();
     ASSERT_EQ(RVALanguageCount(), 3);
-    // A panel in each language, and one with the built-in names.
     std::vector<std::unique_ptr<TRVAControlPanel>> panels;
-    std::vector<std::vector<UnicodeString>> shown;
     for (Integer index : {-1, 0, 1, 2}) {
       panels.push_back(std::make_unique<TRVAControlPanel>());
       panels.back()->SetLanguageIndex(index);
-      shown.emplace_back();
-      for (const TRVAColorName& c : panels.back()->ColorNames) shown.back().push_back(c.Name);
     }
-    EXPECT_EQ(shown[3][0], u"se 365");
+    ASSERT_EQ(UnicodeString(panels[3]->ColorNames[0].Name), u"se 365");
+    // A name taken from a panel lives as long as its language, whatever the panel shows later.
+    const char16_t* held = panels[2]->ColorNames[0].Name;
+    panels[2]->SetLanguageIndex(2);
+    panels[2]->SetLanguageIndex(1);
+    EXPECT_EQ(UnicodeString(held), u"fi 365");
     reload.change();
     RVALoadLangFiles();
-    for (size_t p = 0; p < panels.size(); ++p)
+    for (size_t p = 0; p < panels.size(); ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(panels[p]->Language(), reload.languages[p]);
       for (int i = 0; i < RVA_COLOR_COUNT; ++i)
-        EXPECT_EQ(UnicodeString(panels[p]->ColorNames[i].Name), shown[p][i]) << p << " " << i;
+        EXPECT_EQ(UnicodeString(panels[p]->ColorNames[i].Name),
+                  p == 0 ? UnicodeString(EnglishMessages[rvam_cl_Black + i])
+                         : RVAMessageText(static_cast<TRVAMessageID>(rvam_cl_Black + i), panels[p].get()))
+            << i;
+    }
+    for (Integer k = 1; k < RVALanguageCount(); ++k) EXPECT_NE(RVAGetLanguage(k)->SRVMessages, nullptr) << k;
+    // A new panel takes the default language, which was kept the same way.
+    EXPECT_NO_THROW(TRVAControlPanel());
   }
 }

@@ -144,6 +144,14 @@ void TRealInput::Key(Qt::Key K, Qt::KeyboardModifiers Modifiers) {
   Sync();
 }
 
+void TRealInput::HoldControl(bool Down) {
+  if (!ThroughX()) return;
+  if (const uint8_t control = KeyCode(0xffe3)) {
+    Fake(Down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, control);
+    Sync();
+  }
+}
+
 bool TRealInput::Settle(const std::function<bool()>& Done) {
   QElapsedTimer timer;
   timer.start();

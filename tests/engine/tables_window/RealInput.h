@@ -30,6 +30,8 @@ class TRealInput {
   void Wheel(QPoint Global, int Notches);
   // A key pressed and let go, with Control held when asked. Letters, PageDown, Down and End.
   void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
+  // The Control key pressed down or let go (through X only: offscreen Qt keeps no key state).
+  void HoldControl(bool Down);
   // Events handled until Done says so (at most a few seconds), then those the handling posted;
   // false when Done never did.
   static bool Settle(const std::function<bool()>& Done);

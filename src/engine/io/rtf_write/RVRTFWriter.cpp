@@ -397,7 +397,9 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
     if (!SelectionOnly) {
       RVData->DoBeforeSaving();
     } else {
+      // A cell being edited holds its items in its editor's document.
       TCustomRVData* chosen = RVData->GetChosenRVData();
+      if (chosen) chosen = chosen->GetRVData();
       if (chosen && chosen != RVData)
         return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true, HiddenParent,
                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);

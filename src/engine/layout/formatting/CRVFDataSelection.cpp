@@ -160,7 +160,9 @@ TGraphic* TCustomRVFormattedData::GetSelectedImage() {
 }
 
 TRVUnicodeString TCustomRVFormattedData::GetSelTextW(bool ForANSI) {
-  if (TCustomRVFormattedData* chosen = Formatted(GetChosenRVData())) return chosen->GetSelTextW(ForANSI);
+  // A cell being edited holds its items in its editor's document.
+  if (TCustomRVData* chosen = GetChosenRVData())
+    if (TCustomRVFormattedData* data = Formatted(chosen->GetRVData())) return data->GetSelTextW(ForANSI);
   if (!SelectionExists(false, true)) return {};
   TRVMemoryStream stream;
   if (!SaveTextToStreamW(u"", stream, 80, true, true, ForANSI, false, true)) return {};

@@ -165,6 +165,8 @@ TCustomRVData* SelectionDocument(TCustomRVData* Root) {
   // Chosen documents nest as items do; the bound keeps a broken chain from looping.
   for (Integer depth = 0; depth < RVFMaxNestingDepth; ++depth) {
     TCustomRVData* chosen = data->GetChosenRVData();
+    // A cell being edited holds its items in its editor's document.
+    if (chosen) chosen = chosen->GetRVData();
     if (!chosen || chosen == data) break;
     data = chosen;
   }
