@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiApplication.h"
 #include "RVEdit.h"
 #include "RVMarker.h"
 #include "RVTable.h"
