@@ -748,6 +748,8 @@ void TCustomRVData::DeletePrintFieldFromList(TCustomRVItemInfo* Item) {
 
 namespace {
 // The last item of class cls in a document, looking inside items from their last sub-document.
+// A sub-document open in an editor (a table's edited cell) holds its items in the editor's
+// document: that one is searched, or the items there would be passed over as if absent.
 TCustomRVItemInfo* FindLastOfClass(TCustomRVData* data, Integer before, TClass cls, TCustomRVData*& found, int depth,
                                    TRVItemFilter accept, void* context) {
   if (depth > kMaxDepth) return nullptr;
@@ -755,9 +757,11 @@ TCustomRVItemInfo* FindLastOfClass(TCustomRVData* data, Integer before, TClass c
     TCustomRVItemInfo* item = data->Items()->At(i);
     std::unique_ptr<TRVStoreSubRVData> store;
     for (TCustomRVData* sub = item->GetSubRVData(store, rvdLast, nullptr); sub;
-         sub = item->GetSubRVData(store, rvdPrev, sub))
-      if (TCustomRVItemInfo* r = FindLastOfClass(sub, sub->ItemCount(), cls, found, depth + 1, accept, context))
+         sub = item->GetSubRVData(store, rvdPrev, sub)) {
+      TCustomRVData* shown = sub->GetRVData();
+      if (TCustomRVItemInfo* r = FindLastOfClass(shown, shown->ItemCount(), cls, found, depth + 1, accept, context))
         return r;
+    }
     if (item->ClassType()->InheritsFrom(cls) && (!accept || accept(item, context))) {
       found = data;
       return item;
@@ -783,8 +787,10 @@ TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo, TClass cls
     TCustomRVItemInfo* holder = parent->Items()->At(parentItemNo);
     std::unique_ptr<TRVStoreSubRVData> store = place ? place->Duplicate() : nullptr;
     for (TCustomRVData* sub = store ? holder->GetSubRVData(store, rvdPrev, data) : nullptr; sub;
-         sub = holder->GetSubRVData(store, rvdPrev, sub))
-      if (TCustomRVItemInfo* r = FindLastOfClass(sub, sub->ItemCount(), cls, RVData, 1, Accept, Context)) return r;
+         sub = holder->GetSubRVData(store, rvdPrev, sub)) {
+      TCustomRVData* shown = sub->GetRVData();
+      if (TCustomRVItemInfo* r = FindLastOfClass(shown, shown->ItemCount(), cls, RVData, 1, Accept, Context)) return r;
+    }
     if (TCustomRVItemInfo* r = FindLastOfClass(parent, parentItemNo, cls, RVData, 1, Accept, Context)) return r;
     data = parent;
   }

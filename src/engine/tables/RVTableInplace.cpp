@@ -233,9 +233,12 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     if (SetTime) editor->FClickTime = GetMessageTime();
     if (ABuildJumps) editor->InplaceData()->ReallyBuildJumpsInfo();
     editor->SetVisible(true);
-    main->AssignChosenRVData(cell, this);
+    // The cell is chosen before the document above hears of it: that closes the editors open
+    // elsewhere, whose items then take their places among the notes and markers by a walk of the
+    // document, which must find this cell's items in the editor that now holds them.
     ChosenCellRow = Row;
     ChosenCellCol = Col;
+    main->AssignChosenRVData(cell, this);
   } catch (...) {
     restore();
     throw;

@@ -647,6 +647,14 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
       // editors between it and the edited table).
       {20437536, {5, 9, 11}, "delete rows or columns", "2 deep", "table commands 2 cell editors deep"},
       {20437074, {1, 12, 19}, "delete rows or columns", "2 deep", "table commands 2 cell editors deep"},
+      // A cell editor opened in a table before one whose cell editors (a chain of two, or one)
+      // were left open by the step before: the notes and markers of the closing editors were put
+      // back by a walk that passed over the cell just opened, so they were listed ahead of its
+      // items, and the command that followed found the lists out of order.
+      {20438369, {1, 13, 18, 20, 21}, "delete rows or columns", "in the table of cell 2,0 of table 3",
+       "table commands in a table in a cell"},
+      {20438893, {3, 16, 17, 18, 19, 22, 23, 26, 27}, "delete rows or columns", "in the table of cell 0,0 of table 6",
+       "table commands in a table in a cell"},
   });
 }
 

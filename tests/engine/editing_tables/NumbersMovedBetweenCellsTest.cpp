@@ -316,4 +316,60 @@ TEST_F(NumbersMovedBetweenCells, WithoutUndoACommandLaysOutTheNumbersAfterTheTab
   }
 }
 
+// A cell editor opened in one table closes the editors open in another, whose items go back to
+// their cells and take their places in the numbering by a walk of the document. The walk must
+// find the items of the cell just opened in its editor: a note or marker in a later table, put
+// back while an earlier table's cell is edited, was listed ahead of that cell's, and those of
+// the earlier cell ended up listed after the whole document. The later table's cell is edited
+// one editor deep or through a chain of two; then the editors go back to it.
+TEST_F(NumbersMovedBetweenCells, EditorsClosedByAnotherCellsEditorKeepTheNumbersInOrder) {
+  // A table of one cell holding Lines, Depth tables deep (1: directly in the cell).
+  auto table = [&](const TNumberedLines& Lines, int Depth) {
+    std::unique_ptr<TRVTableItemInfo> inner;
+    for (int d = 0; d < Depth; ++d) {
+      auto t = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+      TRVTableCellData* cell = t->GetCells(0, 0);
+      cell->Clear();
+      if (inner)
+        cell->AddItem(u"", std::move(inner));
+      else
+        AddNumbered(*cell, Lines);
+      inner = std::move(t);
+    }
+    return inner;
+  };
+  // Opens the editors of a table Depth tables deep at ItemNo, down to the innermost cell.
+  auto edit = [&](Integer ItemNo, int Depth) {
+    auto* t = dynamic_cast<TRVTableItemInfo*>(D().GetItem(ItemNo));
+    for (int d = 0; t && d < Depth; ++d) {
+      t->EditCell(0, 0);
+      auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(t->FInplaceEditor);
+      ASSERT_NE(editor, nullptr) << "the editor " << d + 1 << " deep";
+      t = d + 1 < Depth ? dynamic_cast<TRVTableItemInfo*>(editor->RVData->GetItem(0)) : nullptr;
+    }
+  };
+  for (TNumberKind kind : {TNumberKind::Notes, TNumberKind::Markers})
+    for (int depth : {1, 2}) {
+      SCOPED_TRACE(std::string(kind == TNumberKind::Notes ? "notes, " : "markers, ") + std::to_string(depth) +
+                   " deep");
+      Kind = kind;
+      Ed.Clear();
+      AddNumbered(D(), Lines(1));
+      const Integer first = D().ItemCount();
+      D().AddItem(u"", table(Lines(2), 1));
+      D().AddNL(u"between", 0, 0);
+      const Integer second = D().ItemCount();
+      D().AddItem(u"", table(Lines(2), depth));
+      AddNumbered(D(), Lines(1));
+      Ed.Format();
+      edit(second, depth);
+      ASSERT_EQ(ListsFault(D()), "") << "the later table edited";
+      edit(first, 1);
+      EXPECT_EQ(ListsFault(D()), "") << "the earlier table edited";
+      edit(second, depth);
+      EXPECT_EQ(ListsFault(D()), "") << "the later table edited again";
+      EXPECT_EQ(FreshLoadFault(Ed), "");
+    }
+}
+
 }  // namespace
