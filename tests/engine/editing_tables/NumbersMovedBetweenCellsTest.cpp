@@ -81,6 +81,27 @@ class NumbersMovedBetweenCells : public ::testing::Test {
   void AddNumbered(TCustomRVData& Data, const TNumberedLines& Lines) {
     for (const TNumberedLine& line : Lines) AddNumbered(Data, line);
   }
+  // A cell without numbered lines holds text.
+  void Fill(TCustomRVData& Data, const TNumberedLines& Lines) {
+    if (Lines.empty()) Data.AddNL(u"c", 0, 0);
+    AddNumbered(Data, Lines);
+  }
+  // Depth 1x1 tables, each in the cell of the next, the innermost cell filled with Lines: the
+  // outermost one (none for a depth of 0).
+  std::unique_ptr<TRVTableItemInfo> NestedTables(const TNumberedLines& Lines, Integer Depth) {
+    std::unique_ptr<TRVTableItemInfo> nested;
+    for (Integer i = 0; i < Depth; ++i) {
+      auto outer = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+      TRVTableCellData* outerCell = outer->GetCells(0, 0);
+      outerCell->Clear();
+      if (nested)
+        outerCell->AddItem(u"", std::move(nested));
+      else
+        Fill(*outerCell, Lines);
+      nested = std::move(outer);
+    }
+    return nested;
+  }
   void Build(TNumberKind AKind, const TNumberedDoc& Doc) {
     Kind = AKind;
     Ed.Clear();
@@ -95,28 +116,11 @@ class NumbersMovedBetweenCells : public ::testing::Test {
     };
     cell(0, 0)->AddNL(u"a", 0, 0);
     cell(0, 1)->AddNL(u"b", 0, 0);
-    // A cell without numbered lines holds text.
-    auto fill = [&](TCustomRVData& Data, const TNumberedLines& Lines) {
-      if (Lines.empty()) Data.AddNL(u"c", 0, 0);
-      AddNumbered(Data, Lines);
-    };
-    fill(*cell(1, 0), Doc.LowerLeft);
-    // The innermost table first, each one then put into the cell of the next.
-    std::unique_ptr<TRVTableItemInfo> nested;
-    for (Integer i = 0; i < Doc.Nesting; ++i) {
-      auto outer = std::make_unique<TRVTableItemInfo>(1, 1, &D());
-      TRVTableCellData* outerCell = outer->GetCells(0, 0);
-      outerCell->Clear();
-      if (nested)
-        outerCell->AddItem(u"", std::move(nested));
-      else
-        fill(*outerCell, Doc.LowerRight);
-      nested = std::move(outer);
-    }
-    if (nested)
+    Fill(*cell(1, 0), Doc.LowerLeft);
+    if (std::unique_ptr<TRVTableItemInfo> nested = NestedTables(Doc.LowerRight, Doc.Nesting))
       cell(1, 1)->AddItem(u"", std::move(nested));
     else
-      fill(*cell(1, 1), Doc.LowerRight);
+      Fill(*cell(1, 1), Doc.LowerRight);
     if (Doc.Merged) table->Rows()->MergeCells(0, 1, 1, 2, true, true);
     TableItemNo = D().ItemCount();
     if (Doc.Wrapped) {
@@ -323,21 +327,6 @@ TEST_F(NumbersMovedBetweenCells, WithoutUndoACommandLaysOutTheNumbersAfterTheTab
 // the earlier cell ended up listed after the whole document. The later table's cell is edited
 // one editor deep or through a chain of two; then the editors go back to it.
 TEST_F(NumbersMovedBetweenCells, EditorsClosedByAnotherCellsEditorKeepTheNumbersInOrder) {
-  // A table of one cell holding Lines, Depth tables deep (1: directly in the cell).
-  auto table = [&](const TNumberedLines& Lines, int Depth) {
-    std::unique_ptr<TRVTableItemInfo> inner;
-    for (int d = 0; d < Depth; ++d) {
-      auto t = std::make_unique<TRVTableItemInfo>(1, 1, &D());
-      TRVTableCellData* cell = t->GetCells(0, 0);
-      cell->Clear();
-      if (inner)
-        cell->AddItem(u"", std::move(inner));
-      else
-        AddNumbered(*cell, Lines);
-      inner = std::move(t);
-    }
-    return inner;
-  };
   // Opens the editors of a table Depth tables deep at ItemNo, down to the innermost cell.
   auto edit = [&](Integer ItemNo, int Depth) {
     auto* t = dynamic_cast<TRVTableItemInfo*>(D().GetItem(ItemNo));
@@ -356,10 +345,10 @@ TEST_F(NumbersMovedBetweenCells, EditorsClosedByAnotherCellsEditorKeepTheNumbers
       Ed.Clear();
       AddNumbered(D(), Lines(1));
       const Integer first = D().ItemCount();
-      D().AddItem(u"", table(Lines(2), 1));
+      D().AddItem(u"", NestedTables(Lines(2), 1));
       D().AddNL(u"between", 0, 0);
       const Integer second = D().ItemCount();
-      D().AddItem(u"", table(Lines(2), depth));
+      D().AddItem(u"", NestedTables(Lines(2), depth));
       AddNumbered(D(), Lines(1));
       Ed.Format();
       edit(second, depth);
