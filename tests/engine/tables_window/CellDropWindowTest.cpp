@@ -32,6 +32,7 @@
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "DragWindowTest.h"
 #include "RealInput.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
@@ -82,14 +83,8 @@ struct TCase {
   bool Nested;  // onto the cell of the inner table
 };
 
-class CellDropWindowTest : public testing::Test {
+class CellDropWindowTest : public DragWindowTest {
  protected:
-  void SetUp() override { RVEnsureGuiApplication(); }
-  void TearDown() override {
-    RVDragTestHook = nullptr;
-    Form.reset();
-    QApplication::processEvents();
-  }
   // A form at 40,40 with the target editor E on the left and the source editor S on the right,
   // shown and active.
   bool Show() {
@@ -138,7 +133,6 @@ class CellDropWindowTest : public testing::Test {
   }
 
   TRVStyle Style;
-  std::unique_ptr<TForm> Form;
   RUrozEzadEdit* E = nullptr;
   RUrozEzadEdit* S = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "DragWindowTest.h"
 #include "RealInput.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
@@ -93,14 +94,9 @@ TPoint WordPoint(const TTarget& T) {
   return TPoint(left + (x1 + x2) / 2, upper + (top + bottom) / 2);
 }
 
-class CellUnderPointerWindowTest : public testing::Test {
+class CellUnderPointerWindowTest : public DragWindowTest {
  protected:
-  void SetUp() override { RVEnsureGuiApplication(); }
-  void TearDown() override {
-    RVDragTestHook = nullptr;
-    Form.reset();
-    QApplication::processEvents();
-  }
+  CellUnderPointerWindowTest() { Form = std::make_unique<TForm>(); }
   // A form at 40,40 whose one control is C, 400 x 240, shown and active.
   bool Show(TCustomVazeVeda* C) {
     C->SetParent(Form.get());
@@ -128,7 +124,6 @@ class CellUnderPointerWindowTest : public testing::Test {
   }
 
   TRVStyle Style;
-  std::unique_ptr<TForm> Form = std::make_unique<TForm>();
 };
 
 TEST_F(CellUnderPointerWindowTest, WordsClickedInCellsAreTheCellsOwn) {
