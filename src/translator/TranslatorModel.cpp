@@ -66,6 +66,12 @@ void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& 
   }
 }
 
+// The separator is no text: a text that holds one anyway (from a file, or typed) shows a
+// replacement character from From on.
+static void ReplaceSeparators(UnicodeString& text, size_t From) {
+  std::replace(text.begin() + static_cast<std::ptrdiff_t>(From), text.end(), kNativeSeparator, u'\uFFFD');
+}
+
 bool IsSectionLine(const UnicodeString& line) {
   return !line.empty() && line[0] == u'[' && line.find(u'=') == UnicodeString::npos;
 }
@@ -126,8 +132,7 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
       }
       ++lineCount;
       if (Trim(line).empty()) return;
-      // The separator is no text; a file that holds one anyway shows a replacement character.
-      std::replace(line.begin(), line.end(), kNativeSeparator, u'\uFFFD');
+      ReplaceSeparators(line, 0);
       rows->AddObject(line, nullptr);
       rows->SetInt(rows->Count() - 1, rows->Count());
     });
@@ -314,7 +319,7 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
       // The first line of a row starts its translation; a later one joins it with "=".
       tail.assign(1, lvData->Ref(row).find(kNativeSeparator) == UnicodeString::npos ? kNativeSeparator : u'=');
       tail.append(line, eq + 1);
-      std::replace(tail.begin() + 1, tail.end(), kNativeSeparator, u'\uFFFD');
+      ReplaceSeparators(tail, 1);
       lvData->AppendTo(row, tail);
     });
   }
@@ -514,7 +519,7 @@ UnicodeString TTranslatorModel::CommittedLine(Integer index, const UnicodeString
   const size_t first = line.find(u'=');
   if (first == UnicodeString::npos) return UnicodeString();
   UnicodeString native = LineBreaksToEscapes(nativeText);
-  std::replace(native.begin(), native.end(), kNativeSeparator, u'\uFFFD');
+  ReplaceSeparators(native, 0);
   return line.substr(0, line.find(kNativeSeparator, first + 1)) + kNativeSeparator + native;
 }
 
